@@ -1,0 +1,63 @@
+// Database: the connection to one data folder. Opens cursors on its tables
+// (file names matched without regard to case), creates and maintains
+// tables, and runs the SQL subset. Tables opened by several cursors of one
+// Database share one open file.
+// Thread safety: one thread at a time per Database and its cursors.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/cursor.h"
+#include "engine/file_system.h"
+#include "engine/params.h"
+#include "engine/table_definition.h"
+
+namespace vantrel::engine {
+
+struct OpenOptions {
+  bool exclusive = false;  // fails with kTableInUse while anyone else has the table open
+  bool readOnly = false;
+};
+
+class Database {
+ public:
+  // dataDir must exist (kNotFound otherwise).
+  explicit Database(std::string dataDir, FileSystem& fs = FileSystem::standard());
+  ~Database();
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  const std::string& path() const;
+  FileSystem& fileSystem();
+
+  // Table names may be given as "HAWB", "HAWB.DBF" or "hawb.dbf".
+  bool tableExists(std::string_view table);
+  std::string tablePath(std::string_view table);  // the .DBF path, resolved without regard to case
+
+  // Opens a cursor. A missing table is kNotFound; a damaged one kCorrupt;
+  // a foreign or damaged index file is rebuilt from the tags it should hold
+  // when they are known, otherwise reported as kForeignIndex.
+  std::unique_ptr<Cursor> open(std::string_view table, OpenOptions options = {});
+
+  // Creates <table>.DBF and its tags; kInvalidState when it exists.
+  void createTable(std::string_view table, const TableDefinition& definition);
+  void createTable(std::string_view table, std::string_view fieldDefinitions);
+  // Empty table with the fields of `from` and no tags.
+  void copyStructure(std::string_view from, std::string_view to);
+  // Removes <table>.DBF and its index file; kTableInUse when open anywhere.
+  void dropTable(std::string_view table);
+
+  // SQL subset. query() returns a read-only cursor over the result rows;
+  // execute() returns the number of rows affected.
+  std::unique_ptr<Cursor> query(std::string_view sql, const Params& params = {});
+  int64_t execute(std::string_view sql, const Params& params = {});
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> m_impl;
+};
+
+}  // namespace vantrel::engine
