@@ -1,0 +1,40 @@
+// vantrelctl commands. Each command gets its arguments after the command
+// name and returns the exit code: 0 done, 1 check failed, 2 error (message
+// on stderr). Usage errors and engine errors are thrown as CommandError or
+// engine::Error and turned into exit code 2 by main.
+#pragma once
+
+#include <iosfwd>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace vantrel::ctl {
+
+inline constexpr int kExitDone = 0;
+inline constexpr int kExitCheckFailed = 1;
+inline constexpr int kExitError = 2;
+
+struct CommandError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+using Args = std::vector<std::string>;
+
+struct Command {
+  const char* name;
+  const char* usage;
+  int (*run)(const Args& args, std::ostream& out, std::ostream& err);
+};
+
+const std::vector<Command>& commands();
+
+int runInit(const Args& args, std::ostream& out, std::ostream& err);
+int runVerify(const Args& args, std::ostream& out, std::ostream& err);
+int runReindex(const Args& args, std::ostream& out, std::ostream& err);
+int runNextOrderNumber(const Args& args, std::ostream& out, std::ostream& err);
+
+// The data folder argument of a command: must exist unless allowMissing.
+std::string folderArgument(const Args& args, size_t index, bool allowMissing = false);
+
+}  // namespace vantrel::ctl

@@ -1,0 +1,26 @@
+#include <filesystem>
+
+#include "ctl/command.h"
+
+namespace vantrel::ctl {
+
+const std::vector<Command>& commands() {
+  static const std::vector<Command> all = {
+      {"init", "init DIR [--demo]", runInit},
+      {"verify", "verify DIR", runVerify},
+      {"reindex", "reindex DIR", runReindex},
+      {"next-order-number", "next-order-number DIR", runNextOrderNumber},
+  };
+  return all;
+}
+
+std::string folderArgument(const Args& args, size_t index, bool allowMissing) {
+  if (args.size() <= index || args[index].empty() || args[index].front() == '-')
+    throw CommandError("the data folder is missing");
+  std::string folder = args[index];
+  if (!allowMissing && !std::filesystem::is_directory(folder))
+    throw CommandError("no data folder at " + folder);
+  return folder;
+}
+
+}  // namespace vantrel::ctl
