@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 
 namespace vantrel::testing {
@@ -84,9 +85,12 @@ ProcessResult runProcess(const std::string& program, const std::vector<std::stri
 }
 
 std::string builtProgram(const std::string& name) {
-  const char* dir = std::getenv("VANTREL_BIN_DIR");
-  if (!dir) throw std::runtime_error("VANTREL_BIN_DIR is not set (run the tests through ctest)");
-  return std::string(dir) + "/" + name;
+  // Test programs and the programs they run share the build's bin folder.
+  if (const char* dir = std::getenv("VANTREL_BIN_DIR")) return std::string(dir) + "/" + name;
+  std::error_code ec;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) throw std::runtime_error("cannot find the build's bin folder");
+  return (self.parent_path() / name).string();
 }
 
 }  // namespace vantrel::testing

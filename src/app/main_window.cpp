@@ -1,41 +1,301 @@
 #include "app/main_window.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
 #include <QLabel>
-#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QProcess>
 #include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QUrl>
 
-#include "engine/database.h"
-#include "engine/error.h"
+#include "app/about_box.h"
+#include "app/company_password_dialog.h"
+#include "app/cover_mdi_area.h"
+#include "app/index_window.h"
+#include "app/web_order_watch.h"
+#include "db/current_user.h"
+#include "engine/file_system.h"
 
 namespace vantrel::app {
+namespace {
 
-MainWindow::MainWindow(const QString& dataFolder, QWidget* parent)
-    : QMainWindow(parent), m_dataFolder(dataFolder) {
-  m_database = std::make_unique<engine::Database>(dataFolder.toStdString());
-  m_mdi = new QMdiArea(this);
-  m_mdi->setBackground(Qt::black);
+constexpr int kWebOrderCheckMs = 60 * 1000;
+constexpr const char* kSupportPage = "https://support.vantrel.example/manual";
+
+QString fileInFolder(const QString& folder, const char* name) {
+  engine::FileSystem& fs = engine::FileSystem::standard();
+  return QString::fromStdString(engine::resolvePath(fs, folder.toStdString(), name));
+}
+
+}  // namespace
+
+MainWindow::MainWindow(AppContext& context, QWidget* parent) : QMainWindow(parent), m_ctx(context) {
+  const CompanySettings& s = m_ctx.settings;
+  QColor background = s.options.yes(kOptHistoryVersion) ? QColor(0, 128, 0) : QColor(Qt::black);
+  QPixmap logo(fileInFolder(m_ctx.dataFolder, "SPLASH.BMP"));
+  m_mdi = new CoverMdiArea(background, QString::fromStdString(s.name), logo, this);
   setCentralWidget(m_mdi);
+  setWindowTitle(s.name.empty() ? QStringLiteral("Vantrel") : QStringLiteral("Vantrel - %1").arg(QString::fromStdString(s.name)));
+
   buildMenus();
-  QString name = companyName();
-  setWindowTitle(name.isEmpty() ? QStringLiteral("Vantrel") : QStringLiteral("Vantrel - %1").arg(name));
-  statusBar()->addWidget(new QLabel(tr("Data folder: %1").arg(dataFolder)));
-  resize(1024, 720);
+  buildToolBar();
+
+  m_hintPanel = new QLabel(this);
+  m_userPanel = new QLabel(this);
+  statusBar()->addWidget(m_hintPanel, 1);
+  statusBar()->addPermanentWidget(m_userPanel);
+  connect(statusBar(), &QStatusBar::messageChanged, m_hintPanel, &QLabel::setText);
+
+  m_webOrderTimer = new QTimer(this);
+  m_webOrderTimer->setInterval(kWebOrderCheckMs);
+  connect(m_webOrderTimer, &QTimer::timeout, this, &MainWindow::checkWebOrders);
+  m_webOrderTimer->start();
+  resize(1200, 800);
 }
 
 MainWindow::~MainWindow() = default;
 
-void MainWindow::buildMenus() {
-  QMenu* file = menuBar()->addMenu(tr("&File"));
-  file->addAction(tr("E&xit"), qApp, &QApplication::closeAllWindows);
+QAction* MainWindow::entry(const QString& objectName) const {
+  auto it = m_entries.find(objectName);
+  return it == m_entries.end() ? nullptr : it->second;
 }
 
-QString MainWindow::companyName() const {
-  auto company = m_database->open("COMPANY");
-  company->first();
-  if (!company->hasRecord()) return {};
-  return QString::fromStdString(company->asString("CO_NAME"));
+void MainWindow::showUser() {
+  const db::CurrentUser& u = m_ctx.data.user();
+  m_userPanel->setText(QStringLiteral("User: %1     Level: %2").arg(QString::fromStdString(u.name)).arg(u.level));
+}
+
+QAction* MainWindow::addEntry(QMenu* menu, const Entry& e) {
+  QAction* a = menu->addAction(tr(e.text));
+  a->setObjectName(e.name);
+  m_entries[e.name] = a;
+  if (!e.open) {
+    a->setEnabled(false);
+    a->setStatusTip(tr("Not available in this version"));
+    return a;
+  }
+  MenuGate gate = e.gate;
+  auto open = e.open;
+  connect(a, &QAction::triggered, this, ui::guarded(m_ctx.prompt, [this, gate, open] {
+            if (passGate(gate)) open();
+          }));
+  return a;
+}
+
+bool MainWindow::passGate(const MenuGate& gate) {
+  if (!gate.admits(m_ctx.data.user().level)) {
+    if (!gate.silentRefusal) m_ctx.prompt.warning(gate.refusal);
+    return false;
+  }
+  return !gate.password || companyPasswordAllows();
+}
+
+bool MainWindow::companyPasswordAllows() { return checkCompanyPassword(m_ctx, this); }
+
+void MainWindow::buildMenus() {
+  const OptionString& opt = m_ctx.settings.options;
+  const bool drivers = opt.yes(kOptDriversNotAgents);
+  using G = MenuGate;
+  auto none = std::function<void()>();
+  auto quit = [this] { close(); };
+
+  struct MenuDef {
+    const char* title;
+    const char* name;
+    std::vector<Entry> entries;
+  };
+  std::vector<MenuDef> menus = {
+      {"&File", "File1", {{"", "E&xit", "Exit1", G::any(), quit}}},
+      {"&Edit",
+       "Edit1",
+       {{"", "&Orders", "EnterWaybills1", G::any(), none},
+        {"", "&Customers", "Customers1", G::any(), none},
+        {"", drivers ? "&Drivers" : "&Agents", "Agents1", G::any(), none},
+        {"", "&Dispatching", "Dispatching1", G::any(), none},
+        {"", "&Master Waybill", "MasterWaybill1", G::any(), none},
+        {"", "&Batch Mode", "BatchMode1", G::any(), none}}},
+      {"F&orms",
+       "Forms1",
+       {{"", "&Bill of Lading", "BillofLading1", G::any(), none},
+        {"", "&Airline Waybills", "AirlineWaybills1", G::any(), none},
+        {"", "Agent &Alerts", "AgentAlerts1", G::any(), none},
+        {"", "&Load Confirmation Sheet", "LoadConfirmation1", G::any(), none},
+        {"", "&Doc Receipt", "DocReceipt1", G::any(), none},
+        {"", "&Certificate of Origin", "CertificateofOrigin1", G::any(), none},
+        {"", "&House Bills", "HouseBills1", G::any(), none},
+        {"", "&Invoices", "Invoices1", G::any(), none},
+        {"", "&Shipping Labels", "ShippingLabels1", G::any(), none},
+        {"", "C&ustomer Labels", "CustomerLabels1", G::any(), none},
+        {"", drivers ? "D&river Labels" : "A&gent Labels", "AgentLabels1", G::any(), none},
+        {"", "International Bill of Lading", "IntlBillofLading", G::any(), none},
+        {"", "Flight Detail", "FlightDetail", G::any(), none},
+        {"", "Departure Notice", "DepartureNotice", G::any(), none},
+        {"", "Segregation", "Segregation", G::any(), none},
+        {"", "Van Transfer", "VanTransfer", G::any(), none},
+        {"", "Arrival Notice", "ArrivalNotice", G::any(), none},
+        {"", "Customs Form 7509", "mnuForm7509", G::any(), none},
+        {"", "Carrier Manifest", "mnuCarrierManifest", G::any(), none},
+        {"", "Daily Delivery Manifest", "DailyDeliveryManifest1", G::any(), none},
+        {"", "&Quotation", "Quotation1", G::any(), none}}},
+      {"&Accounting",
+       "Accounting1",
+       {{"", "Cash &Receipts", "CashReceipts1", G::any(), none},
+        {"", "Cash Receipts &Journal", "CashReceiptsJournal1", G::any(), none},
+        {"", "&Aging Report", "AgingReport1", G::any(), none},
+        {"", "Journal &Entry Report", "JournalEntryReport1", G::any(), none},
+        {"", "Customer &Balances", "CustomerBalances1", G::atLeast(3).silent(), none}}},
+      {"&Reports",
+       "Reports1",
+       {{"", "Customer &Listing", "CustomerListing1", G::any(), none},
+        {"", "Customer &Ranking", "CustomerRanking1", G::any(), none},
+        {"", "&Declared Value", "DeclaredValue1", G::any(), none},
+        {"", "&P.O.D. Report", "PODReport1", G::any(), none},
+        {"", "Carrier &Charges", "CarrierCharges1", G::any(), none},
+        {"", "&Misc. Charges", "MiscCharges1", G::any(), none},
+        {"", "C&ustom Reports", "CustomReports1", G::any(), none},
+        {"", "&Unfinished HAWBs", "UnfinishedHAWBs1", G::atLeast(3).silent(), none},
+        {"", "Cost &Sheet", "CostSheet1", G::atLeast(3).silent(), none},
+        {"", "Customer L&edgers", "CustomerLedgers1", G::atLeast(3).silent(), none},
+        {"", "C&ommission Report", "CommissionReport1",
+         G::atLeast(3).refusedWith("You are not authorized to access this report"), none},
+        {"", "&Non POD'ed HAWBs", "NonPODedHAWBs1", G::any(), none},
+        {"", drivers ? "Driver Lis&ting" : "Agent Lis&ting", "AgentListing1", G::any(), none},
+        {"", drivers ? "Driver P&ODs" : "Agent P&ODs", "AgentPODs1", G::any(), none},
+        {"", drivers ? "Driver Acti&vity" : "Agent Acti&vity", "AgentActivity1", G::any(), none}}},
+      {"&Warehouse",
+       "Warehouse1",
+       {{"", "&Parts", "Parts1", G::any(), none},
+        {"", "Part &Listing", "PartListing1", G::any(), none},
+        {"", "Part &History", "PartHistory1", G::any(), none},
+        {"", "&Change / Delete Part #", "ChangePartNo1", G::any(), none}}},
+      {"&Utilities",
+       "Utilities1",
+       {{"", "&Setup", "Setup1", G::exactly(5).withPassword(), none},
+        {"", "&Index", "Index1", G::atLeast(2), [this] { openIndexWindow(); }},
+        {"", "&Backup Data", "BackupData1", G::atLeast(3), none},
+        {"", "&Restore Data", "RestoreData1", G::exactly(5).withPassword(), none},
+        {"", "&Zip Code Lookup", "ZipCodeLookup1", G::any(), none},
+        {"", "&Waybill Audit", "WaybillAudit1", G::any().withPassword(), none},
+        {"", drivers ? "&Driver Charges Audit" : "&Agent Charges Audit", "AgentChargesAudit1",
+         G::any().withPassword(), none},
+        {"", "Accounting &Link", "AccountingLink1", G::exactly(5), none},
+        {"", "Change &Order #", "ChangeOrder1", G::exactly(5), none},
+        {"", "Change &Customer #", "ChangeCustomer1", G::exactly(5).silent(), none},
+        {"", drivers ? "Change &Driver #" : "Change &Agent #", "ChangeAgent1", G::any(), none},
+        {"", "Cop&y Order #", "CopyOrder1", G::any(), none},
+        {"", "&Delete Order #", "DeleteOrder1", G::exactly(5), none},
+        {"", "Import from &Web", "ImportfromWeb1", G::atLeast(2), none},
+        {"", "&Export to dbf/excel", "Exporttodbfexcel1", G::any(), none},
+        {"", "Export/Import &Orders", "ExportImportOrders1", G::any(), none},
+        {"", "&Update Database", "UpdateDatabase1", G::exactly(5).withPassword(), none},
+        {"", "Admin &Tools", "AdminTools1", G::atLeast(1), none}}},
+      {"&Window",
+       "Window1",
+       {{"", "&Tile", "Tile1", G::any(), [this] { m_mdi->tileSubWindows(); }},
+        {"", "&Cascade", "Cascade1", G::any(), [this] { m_mdi->cascadeSubWindows(); }},
+        {"", "Close &All", "CloseAll1", G::any(), [this] { closeAllChildren(); }}}},
+      {"&Help",
+       "Help1",
+       {{"", "&User Manual", "UserManual1", G::any(), [this] { openUserManual(); }},
+        {"", "&About", "About1", G::any(), [this] { openAbout(); }}}},
+  };
+
+  for (const MenuDef& m : menus) {
+    QMenu* menu = menuBar()->addMenu(tr(m.title));
+    menu->setObjectName(m.name);
+    for (const Entry& e : m.entries) addEntry(menu, e);
+    if (std::string(m.name) == "Accounting1") menu->menuAction()->setVisible(opt.at(kOptAccountingType) == 'B');
+  }
+  entry("Dispatching1")->setVisible(opt.yes(kOptDispatch));
+  entry("BatchMode1")->setVisible(opt.yes(kOptBatchMode));
+  entry("LoadConfirmation1")->setVisible(opt.yes(kOptQuotation));
+  entry("Quotation1")->setVisible(opt.yes(kOptQuotation));
+}
+
+void MainWindow::buildToolBar() {
+  m_toolBar = addToolBar(tr("Main"));
+  m_toolBar->setObjectName("ToolBar1");
+  const bool drivers = m_ctx.settings.options.yes(kOptDriversNotAgents);
+  auto addButton = [this](const QString& text, const char* name, QAction* sameAs, std::function<void()> open) {
+    QAction* a = m_toolBar->addAction(text);
+    a->setObjectName(name);
+    m_entries[name] = a;
+    if (sameAs) {
+      a->setEnabled(sameAs->isEnabled());
+      connect(a, &QAction::triggered, sameAs, &QAction::trigger);
+    } else if (open) {
+      connect(a, &QAction::triggered, this, ui::guarded(m_ctx.prompt, std::move(open)));
+    } else {
+      a->setEnabled(false);
+    }
+  };
+  addButton(tr("Exit"), "btnExit", entry("Exit1"), {});
+  addButton(tr("Orders"), "btnOrders", entry("EnterWaybills1"), {});
+  addButton(tr("Customers"), "btnCustomers", entry("Customers1"), {});
+  addButton(drivers ? tr("Drivers") : tr("Agents"), "btnAgents", entry("Agents1"), {});
+  addButton(tr("Dispatch"), "btnDispatch", entry("Dispatching1"), {});
+  addButton(tr("Web Orders"), "btnWebOrders", nullptr, {});
+  addButton(tr("Zip Codes"), "btnZipCodes", entry("ZipCodeLookup1"), {});
+  addButton(tr("Calculator"), "btnCalculator", nullptr, [this] { startCalculator(); });
+}
+
+void MainWindow::checkWebOrders() {
+  WebOrderWatch::Result r = WebOrderWatch::check(m_ctx.database);
+  QAction* webOrders = entry("btnWebOrders");
+  QAction* import = entry("ImportfromWeb1");
+  webOrders->setEnabled(r.waiting > 0 && import && import->isEnabled());
+  if (r.waiting > 0 && m_ctx.settings.options.yes(kOptDingOnWebOrder))
+    WebOrderWatch::ding(fileInFolder(m_ctx.dataFolder, "new_order.wav"));
+}
+
+QMdiSubWindow* MainWindow::showSingle(const QString& name, const std::function<QWidget*()>& factory) {
+  auto it = m_children.find(name);
+  if (it != m_children.end() && it->second) {
+    it->second->showNormal();
+    m_mdi->setActiveSubWindow(it->second);
+    return it->second;
+  }
+  QWidget* w = factory();
+  w->setAttribute(Qt::WA_DeleteOnClose);
+  QMdiSubWindow* sub = m_mdi->addSubWindow(w);
+  sub->setAttribute(Qt::WA_DeleteOnClose);
+  m_children[name] = sub;
+  sub->show();
+  return sub;
+}
+
+void MainWindow::openIndexWindow() {
+  IndexWindow dialog(m_ctx, this);
+  dialog.exec();
+}
+
+void MainWindow::openAbout() {
+  AboutBox about(m_ctx, this);
+  about.exec();
+}
+
+void MainWindow::openUserManual() {
+  if (!QDesktopServices::openUrl(QUrl(kSupportPage)))
+    m_ctx.prompt.error(" Error Opening Manual. Internet connection required. Error # 1");
+}
+
+void MainWindow::startCalculator() {
+  QString program = qEnvironmentVariable("VANTREL_CALCULATOR");
+  QStringList candidates = program.isEmpty() ? QStringList{"gnome-calculator", "kcalc", "galculator", "xcalc"}
+                                             : QStringList{program};
+  for (const QString& c : candidates)
+    if (QProcess::startDetached(c, {})) return;
+  m_ctx.prompt.error(" Error Starting Calculator " + candidates.join(", ").toStdString());
+}
+
+void MainWindow::closeAllChildren() {
+  QList<QMdiSubWindow*> windows = m_mdi->subWindowList(QMdiArea::CreationOrder);
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it) (*it)->close();
 }
 
 }  // namespace vantrel::app

@@ -1,14 +1,24 @@
-// The main window: a multiple-document window over the data folder.
+// The main window: an MDI window with the whole menu and toolbar, each
+// entry behind its gate (user level, company password, option string).
+// Entries whose windows are not built yet are shown disabled. Child
+// windows exist once: choosing their entry again brings the open one
+// forward.
 #pragma once
 
 #include <QMainWindow>
-#include <memory>
+#include <QPointer>
+#include <functional>
+#include <map>
 
+#include "app/app_context.h"
+#include "app/menu_gate.h"
+
+class QAction;
+class QLabel;
 class QMdiArea;
-
-namespace vantrel::engine {
-class Database;
-}
+class QMdiSubWindow;
+class QTimer;
+class QToolBar;
 
 namespace vantrel::app {
 
@@ -16,16 +26,47 @@ class MainWindow : public QMainWindow {
   Q_OBJECT
 
  public:
-  explicit MainWindow(const QString& dataFolder, QWidget* parent = nullptr);
+  explicit MainWindow(AppContext& context, QWidget* parent = nullptr);
   ~MainWindow() override;
 
- private:
-  void buildMenus();
-  QString companyName() const;
+  // The action of a menu entry by its object name ("Setup1"), for tests.
+  QAction* entry(const QString& objectName) const;
+  // Shows the user in the status bar after the logon.
+  void showUser();
+  // Opens `widget` as a child window named `name`, or brings the open one
+  // forward (the factory is then not called).
+  QMdiSubWindow* showSingle(const QString& name, const std::function<QWidget*()>& factory);
+  // Checks the web order table (every minute and once at the first show).
+  void checkWebOrders();
 
-  QString m_dataFolder;
-  std::unique_ptr<engine::Database> m_database;
+ private:
+  struct Entry {
+    const char* menu;
+    const char* text;
+    const char* name;
+    MenuGate gate;
+    std::function<void()> open;  // empty: window not built yet, entry disabled
+  };
+
+  void buildMenus();
+  void buildToolBar();
+  QAction* addEntry(QMenu* menu, const Entry& e);
+  bool passGate(const MenuGate& gate);
+  bool companyPasswordAllows();
+  void openIndexWindow();
+  void openAbout();
+  void openUserManual();
+  void startCalculator();
+  void closeAllChildren();
+
+  AppContext& m_ctx;
   QMdiArea* m_mdi = nullptr;
+  QToolBar* m_toolBar = nullptr;
+  QLabel* m_hintPanel = nullptr;
+  QLabel* m_userPanel = nullptr;
+  QTimer* m_webOrderTimer = nullptr;
+  std::map<QString, QAction*> m_entries;
+  std::map<QString, QPointer<QMdiSubWindow>> m_children;
 };
 
 }  // namespace vantrel::app

@@ -1,23 +1,47 @@
 // Vantrel: the main program.
 #include <QApplication>
-#include <QMessageBox>
+#include <QLabel>
+#include <QTimer>
 
+#include "app/logon_dialog.h"
 #include "app/main_window.h"
+#include "app/startup.h"
 #include "db/data_folder.h"
-#include "engine/error.h"
+#include "ui/gui_prompt.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Vantrel");
+  vantrel::ui::GuiPrompt prompt;
+
+  QLabel splash(QObject::tr("Loading Vantrel..."));
+  splash.setWindowTitle(QObject::tr("Loading Vantrel..."));
+  splash.setWindowFlags(Qt::SplashScreen | Qt::WindowStaysOnTopHint);
+  splash.setStyleSheet("background: black; color: white; padding: 40px; font-size: 18pt;");
+  splash.show();
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  QApplication::processEvents();
+
   QString folder = QString::fromStdString(vantrel::db::dataFolder());
-  try {
-    vantrel::app::MainWindow window(folder);
-    window.show();
-    return app.exec();
-  } catch (const vantrel::engine::Error& e) {
-    QMessageBox::critical(nullptr, "Vantrel",
-                          QString("Error Main:002. Could Not open COMPANY.DBF -  Please try again or contact Support.\n\n%1")
-                              .arg(QString::fromStdString(e.what())));
-    return 2;
+  auto session = vantrel::app::Session::start(folder, prompt);
+  QApplication::restoreOverrideCursor();
+  splash.close();
+  if (!session) {
+    QApplication::beep();
+    return 1;
   }
+  if (session->needsStructureUpdate())
+    prompt.warning(
+        "The tables in " + folder.toStdString() + " are older than this program (version " +
+        session->context().settings.tableVersion +
+        "). Update Database is not available in this version: use a data folder made by this version.");
+
+  vantrel::app::MainWindow window(session->context());
+  window.showMaximized();
+  bool ok = session->firstShow(window, [&] {
+    vantrel::app::LogonDialog logon(session->context(), &window);
+    return logon.exec() == QDialog::Accepted;
+  });
+  if (!ok) return 0;
+  return app.exec();
 }

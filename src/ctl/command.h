@@ -33,6 +33,9 @@ int runInit(const Args& args, std::ostream& out, std::ostream& err);
 int runVerify(const Args& args, std::ostream& out, std::ostream& err);
 int runReindex(const Args& args, std::ostream& out, std::ostream& err);
 int runNextOrderNumber(const Args& args, std::ostream& out, std::ostream& err);
+int runReport(const Args& args, std::ostream& out, std::ostream& err);
+int runSql(const Args& args, std::ostream& out, std::ostream& err);
+int runRecalc(const Args& args, std::ostream& out, std::ostream& err);
 
 // The data folder argument of a command: must exist unless allowMissing.
 std::string folderArgument(const Args& args, size_t index, bool allowMissing = false);

@@ -10,6 +10,10 @@ const std::vector<Command>& commands() {
       {"verify", "verify DIR", runVerify},
       {"reindex", "reindex DIR", runReindex},
       {"next-order-number", "next-order-number DIR", runNextOrderNumber},
+      {"report", "report DIR STEM --pdf OUT [--formula NAME=VALUE ...] [--selection TEXT] [--title TEXT]",
+       runReport},
+      {"sql", "sql DIR STATEMENT", runSql},
+      {"recalc", "recalc DIR ORDER_NUM... | --all", runRecalc},
   };
   return all;
 }

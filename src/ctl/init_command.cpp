@@ -1,6 +1,7 @@
 // vantrelctl init DIR [--demo]
 #include <ostream>
 
+#include "db/data_folder_database.h"
 #include "ctl/command.h"
 #include "db/folder_setup.h"
 
@@ -17,7 +18,8 @@ int runInit(const Args& args, std::ostream& out, std::ostream&) {
   }
   db::SetupReport report = db::createMissingTables(folder);
   if (demo) {
-    engine::Database database(folder);
+    auto databasePtr = db::openDataFolder(folder);
+    engine::Database& database = *databasePtr;
     db::addDemoData(database);
   }
   out << "created " << report.created.size() << " tables, kept " << report.kept.size() << " existing"

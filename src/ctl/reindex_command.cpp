@@ -1,6 +1,7 @@
 // vantrelctl reindex DIR
 #include <ostream>
 
+#include "db/data_folder_database.h"
 #include "ctl/command.h"
 #include "db/reindex.h"
 #include "db/table_lock_check.h"
@@ -10,7 +11,8 @@ namespace vantrel::ctl {
 int runReindex(const Args& args, std::ostream& out, std::ostream& err) {
   std::string folder = folderArgument(args, 0);
   if (args.size() > 1) throw CommandError("unexpected argument " + args[1]);
-  engine::Database database(folder);
+  auto databasePtr = db::openDataFolder(folder);
+  engine::Database& database = *databasePtr;
   db::ReindexResult result = db::reindexAll(database);
   if (!result.inUse.empty()) {
     err << "vantrelctl reindex: cannot lock " << db::joinNames(result.inUse)

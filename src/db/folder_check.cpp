@@ -1,28 +1,29 @@
 #include "db/folder_check.h"
 
-#include <set>
-
 #include "db/table_definitions.h"
 #include "engine/database.h"
+#include "engine/dbf_format.h"
 #include "engine/error.h"
 #include "engine/index_file.h"
 
 namespace vantrel::db {
 namespace {
 
-std::string indexPathFor(engine::FileSystem& fs, const std::string& dbfPath) {
-  size_t slash = dbfPath.find_last_of('/');
-  std::string dir = slash == std::string::npos ? "." : dbfPath.substr(0, slash);
-  std::string base = dbfPath.substr(slash == std::string::npos ? 0 : slash + 1);
-  if (base.size() > 4) base.resize(base.size() - 4);
-  return engine::resolvePath(fs, dir, base + ".CDX");
+// Records in the table by its header, read without opening the table:
+// opening it would already mend a stale index.
+uint32_t headerRecordCount(engine::FileSystem& fs, const std::string& dbfPath) {
+  auto file = fs.open(dbfPath, engine::OpenMode::kReadOnly);
+  unsigned char bytes[4] = {0, 0, 0, 0};
+  file->readAt(engine::dbf::kCountOffset, bytes, sizeof bytes);
+  return bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
 }
 
-// Checks the index file against what the table definition says it holds
-// and against the table's record count. Reads only.
-void checkIndex(engine::FileSystem& fs, const engine::TableDefinition& def, const std::string& dbfPath,
-                uint64_t records, std::vector<std::string>& problems) {
-  std::string cdx = indexPathFor(fs, dbfPath);
+// What a program opening the table would find wrong with its index file
+// (and mend on the spot), and tags the definition has but the file lacks.
+void checkIndexFile(engine::FileSystem& fs, const engine::TableDefinition& def, const std::string& dbfPath,
+                    std::vector<std::string>& problems) {
+  size_t slash = dbfPath.find_last_of('/');
+  std::string cdx = engine::resolvePath(fs, dbfPath.substr(0, slash), def.name + ".CDX");
   std::string label = def.name + ".CDX";
   if (!fs.exists(cdx)) {
     if (!def.tags.empty()) problems.push_back(label + ": index file missing");
@@ -36,49 +37,19 @@ void checkIndex(engine::FileSystem& fs, const engine::TableDefinition& def, cons
     return;
   }
   if (index->needsRebuild()) problems.push_back(label + ": a writer stopped in the middle of a change");
+  uint32_t records = headerRecordCount(fs, dbfPath);
   if (index->tableRecordCount() != records)
-    problems.push_back(label + ": written for " + std::to_string(index->tableRecordCount()) + " records, table has " +
-                       std::to_string(records));
-  for (const std::string& p : index->verify()) problems.push_back(label + ": " + p);
-  for (const engine::TagDefinition& tag : def.tags) {
-    int t = index->tagIndex(tag.name);
-    if (t < 0) {
-      problems.push_back(label + ": tag " + tag.name + " missing");
-      continue;
-    }
-    if (!tag.condition.empty()) continue;
-    uint64_t entries = 0;
-    std::set<uint32_t> seen;
-    auto it = index->newIterator(t);
-    for (it->seekFirst(); it->valid(); it->next()) {
-      ++entries;
-      if (it->recordNumber() == 0 || it->recordNumber() > records || !seen.insert(it->recordNumber()).second) {
-        problems.push_back(label + ": tag " + tag.name + " points at record " + std::to_string(it->recordNumber()));
-        break;
-      }
-    }
-    if (entries != records)
-      problems.push_back(label + ": tag " + tag.name + " holds " + std::to_string(entries) + " entries for " +
-                         std::to_string(records) + " records");
-  }
-}
-
-void checkRecords(engine::Cursor& cursor, const std::string& label, std::vector<std::string>& problems) {
-  for (uint32_t n = 1; n <= cursor.physicalRecordCount(); ++n) {
-    try {
-      if (!cursor.gotoRecord(n)) continue;  // deleted
-      for (int f = 0; f < cursor.fieldCount(); ++f) cursor.value(f);
-    } catch (const engine::Error& e) {
-      problems.push_back(label + ": record " + std::to_string(n) + ": " + e.what());
-      if (problems.size() > 1000) return;
-    }
-  }
+    problems.push_back(label + ": written for " + std::to_string(index->tableRecordCount()) +
+                       " records, the table has " + std::to_string(records));
+  for (const engine::TagDefinition& tag : def.tags)
+    if (index->tagIndex(tag.name) < 0) problems.push_back(label + ": tag " + tag.name + " missing");
 }
 
 }  // namespace
 
 std::vector<std::string> checkFolder(const std::string& folder) {
   std::vector<std::string> problems;
+  // Without the known definitions: a foreign index is reported, not rebuilt.
   engine::Database db(folder);
   engine::FileSystem& fs = db.fileSystem();
   for (const engine::TableDefinition& def : allTableDefinitions()) {
@@ -87,18 +58,15 @@ std::vector<std::string> checkFolder(const std::string& folder) {
       continue;
     }
     std::string label = def.name + ".DBF";
-    std::string path = db.tablePath(def.name);
     try {
+      checkIndexFile(fs, def, db.tablePath(def.name), problems);
       engine::OpenOptions readOnly;
       readOnly.readOnly = true;
       auto cursor = db.open(def.name, readOnly);
-      uint64_t records = cursor->physicalRecordCount();
-      const auto& fields = cursor->definition().fields;
-      if (fields.size() != def.fields.size())
-        problems.push_back(label + ": has " + std::to_string(fields.size()) + " fields, expected " +
-                           std::to_string(def.fields.size()));
-      checkIndex(fs, def, path, records, problems);
-      checkRecords(*cursor, label, problems);
+      if (cursor->definition().fields.size() != def.fields.size())
+        problems.push_back(label + ": has " + std::to_string(cursor->definition().fields.size()) +
+                           " fields, expected " + std::to_string(def.fields.size()));
+      for (const std::string& p : cursor->verify()) problems.push_back(p);
     } catch (const engine::Error& e) {
       problems.push_back(label + ": " + e.what());
     }

@@ -1,4 +1,5 @@
 #include "db/folder_setup.h"
+#include "db/data_folder_database.h"
 
 #include "db/table_definitions.h"
 #include "engine/file_system.h"
@@ -8,7 +9,8 @@ namespace vantrel::db {
 SetupReport createMissingTables(const std::string& folder) {
   engine::FileSystem& fs = engine::FileSystem::standard();
   fs.createDirectories(folder);
-  engine::Database db(folder);
+  auto dbPtr = openDataFolder(folder);
+  engine::Database& db = *dbPtr;
   SetupReport report;
   for (const engine::TableDefinition& def : allTableDefinitions()) {
     if (isWorkTable(def.name)) continue;

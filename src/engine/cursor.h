@@ -91,6 +91,13 @@ class Cursor {
   bool asBool(std::string_view name) const;        // empty -> false
   Date asDate(std::string_view name) const;        // empty -> empty date
   bool isEmpty(std::string_view name) const;       // blanks only
+  // The same by field index, for loops that look the index up once.
+  std::string asString(int index) const;
+  int64_t asInteger(int index) const;
+  double asFloat(int index) const;
+  bool asBool(int index) const;
+  Date asDate(int index) const;
+  bool isEmpty(int index) const;
 
   // Setters need state kEdit or kInsert (else kInvalidState). Text longer
   // than a C field is cut to its width; a number that does not fit an N
@@ -174,6 +181,9 @@ class Cursor {
   // Deletes the index file and builds these tags in order.
   void reindex(const std::vector<TagDefinition>& tags);
   void createTag(const TagDefinition& tag);
+  // Checks the table file and every tag against it (any cursor): one
+  // text per problem, empty when all is sound.
+  std::vector<std::string> verify();
 
   void setHooks(CursorHooks* hooks);
   void addObserver(CursorObserver* observer);

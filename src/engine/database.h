@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/cursor.h"
 #include "engine/file_system.h"
@@ -32,6 +33,11 @@ class Database {
 
   const std::string& path() const;
   FileSystem& fileSystem();
+
+  // The definitions the program expects of its tables. Opening a known
+  // table whose index file is foreign or damaged rebuilds it from these
+  // tags; an unknown table's is reported as kForeignIndex.
+  void setKnownDefinitions(const std::vector<TableDefinition>& definitions);
 
   // Table names may be given as "HAWB", "HAWB.DBF" or "hawb.dbf".
   bool tableExists(std::string_view table);

@@ -39,9 +39,15 @@ class Expression {
   const std::string& text() const;
   const std::shared_ptr<const ExpressionNode>& root() const { return m_root; }
 
+  // For the SQL layer, which compiles conditions over the rows of a join
+  // itself: wraps a compiled node tree needing `scratchSlots` buffers.
+  static Expression fromCompiled(std::shared_ptr<const ExpressionNode> root, size_t scratchSlots,
+                                 std::string text);
+
  private:
   std::shared_ptr<const ExpressionNode> m_root;
   std::string m_text;
+  size_t m_slots = 0;
 };
 
 // A key range on the leading bytes of a tag's key: every record a filter

@@ -16,6 +16,7 @@ namespace vantrel::engine::syntax {
 enum class TokenKind {
   kEnd,
   kName,        // field, function or keyword; text = the name, qualifier = "H" in "H.ORDER_NUM"
+                // ("H.*" is a kName with text "*")
   kNumber,      // text = the digits as written
   kString,      // text = the content with doubled quotes undone (UTF-8 as written)
   kParam,       // '?': paramIndex = 0-based ordinal among the '?' of the whole text
@@ -43,6 +44,7 @@ enum class TokenKind {
 struct Token {
   TokenKind kind = TokenKind::kEnd;
   size_t pos = 0;  // byte offset in the text
+  size_t end = 0;  // offset just past the token
   std::string text;
   std::string qualifier;
   int paramIndex = -1;
@@ -76,7 +78,9 @@ enum class NodeKind {
 
 struct SyntaxNode {
   NodeKind kind = NodeKind::kNull;
-  size_t pos = 0;
+  size_t pos = 0;    // where errors about this node point (an operator's own position)
+  size_t begin = 0;  // the node's text is [begin, end), parentheses around it included
+  size_t end = 0;
   std::string name;  // field or function name, literal text, number as written, param name
   std::string qualifier;
   TokenKind op = TokenKind::kEnd;

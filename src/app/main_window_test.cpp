@@ -1,0 +1,145 @@
+// The main window and its gates on a real folder, offscreen, with the
+// prompt scripted.
+#include "app/main_window.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QAction>
+#include <QMenu>
+#include <csignal>
+
+#include "app/company_password_dialog.h"
+#include "app/index_window.h"
+#include "app/passwords.h"
+#include "app/startup.h"
+#include "db/folder_setup.h"
+#include "testing/temp_folder.h"
+#include "ui/scripted_prompt.h"
+
+namespace vantrel::app {
+namespace {
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override { db::createMissingTables(m_dir.path()); }
+
+  void setOptions(const std::string& id) {
+    engine::Database db(m_dir.path());
+    auto company = db.open("COMPANY");
+    company->first();
+    company->edit();
+    company->setString("ID", id);
+    company->post();
+  }
+
+  std::unique_ptr<Session> start() {
+    auto s = Session::start(QString::fromStdString(m_dir.path()), m_prompt);
+    EXPECT_NE(s, nullptr);
+    return s;
+  }
+
+  testing::TempFolder m_dir;
+  ui::ScriptedPrompt m_prompt;
+};
+
+TEST_F(MainWindowTest, LevelGatesRefuseWithTheirMessages) {
+  auto session = start();
+  MainWindow window(session->context());
+  session->context().data.user().level = 1;
+  window.entry("Index1")->trigger();
+  window.entry("CustomerBalances1")->trigger();  // silent below level 3
+  EXPECT_EQ(m_prompt.texts(), std::vector<std::string>{"You are not authorized to access this feature"});
+  EXPECT_TRUE(m_prompt.faults().empty());
+}
+
+TEST_F(MainWindowTest, OptionsShowAndHideEntriesAndUnbuiltWindowsAreDisabled) {
+  std::string id(31, 'N');
+  id[kOptAccountingType - 1] = 'B';
+  id[kOptDispatch - 1] = 'Y';
+  id[kOptDriversNotAgents - 1] = 'Y';
+  setOptions(id);
+  auto session = start();
+  MainWindow window(session->context());
+  EXPECT_TRUE(window.entry("Dispatching1")->isVisible());
+  EXPECT_FALSE(window.entry("BatchMode1")->isVisible());
+  EXPECT_FALSE(window.entry("Quotation1")->isVisible());
+  EXPECT_EQ(window.entry("Agents1")->text(), "&Drivers");
+  EXPECT_TRUE(window.findChild<QMenu*>("Accounting1")->menuAction()->isVisible());
+  EXPECT_FALSE(window.entry("UpdateDatabase1")->isEnabled());
+  EXPECT_TRUE(window.entry("Index1")->isEnabled());
+  EXPECT_TRUE(window.entry("Exit1")->isEnabled());
+}
+
+TEST(CompanyPassword, EmptyAllowsMatchingIgnoresCaseWrongIsRefused) {
+  ui::ScriptedPrompt prompt;
+  int asked = 0;
+  auto answer = [&](std::optional<std::string> text) {
+    return [&asked, text]() {
+      ++asked;
+      return text;
+    };
+  };
+  EXPECT_TRUE(companyPasswordCheck("   ", prompt, answer("X")));
+  EXPECT_EQ(asked, 0);
+  std::string stored = companyPasswordDigest("BOSS");
+  EXPECT_TRUE(companyPasswordCheck(stored, prompt, answer("boss")));
+  EXPECT_TRUE(companyPasswordCheck("BOSS", prompt, answer("Boss")));
+  EXPECT_FALSE(companyPasswordCheck(stored, prompt, answer(std::nullopt)));
+  EXPECT_TRUE(prompt.records().empty());
+  EXPECT_FALSE(companyPasswordCheck(stored, prompt, answer("WRONG")));
+  EXPECT_EQ(prompt.texts(), std::vector<std::string>{kIncorrectPasswordMessage});
+}
+
+TEST_F(MainWindowTest, UpdateFlagRefusesTheStart) {
+  testing::writeFile(m_dir.file("UPDATER.BAT"), "");
+  EXPECT_EQ(Session::start(QString::fromStdString(m_dir.path()), m_prompt), nullptr);
+  EXPECT_EQ(m_prompt.texts(), std::vector<std::string>{"Update Is In Progress -  Please Try Again Later!"});
+}
+
+TEST_F(MainWindowTest, IndexWindowNamesTheTableAnotherProcessHolds) {
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  pid_t child = ::fork();
+  if (child == 0) {
+    engine::Database db(m_dir.path());
+    auto hawb = db.open("HAWB");
+    char c = 'r';
+    (void)!::write(ready[1], &c, 1);
+    for (;;) ::pause();
+  }
+  char c;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  auto session = start();
+  IndexWindow index(session->context());
+  EXPECT_FALSE(index.runReindex());
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  ASSERT_EQ(m_prompt.records().size(), 1u);
+  EXPECT_EQ(m_prompt.last().text,
+            "Cannot lock files HAWB\rPlease make sure everyone is out from the program.\rAlso stop "
+            "VANTREL_SCHEDULER if you are using it.");
+  m_prompt.clear();
+  EXPECT_TRUE(index.runReindex());
+  EXPECT_TRUE(m_prompt.records().empty());
+}
+
+TEST_F(MainWindowTest, FirstShowRebuildsAMissingIndexAndRunsTheLogonWhenAsked) {
+  std::remove(m_dir.file("CUSTOMER.CDX").c_str());
+  std::string id(31, 'N');
+  id[kOptLoginScreen - 1] = 'Y';
+  setOptions(id);
+  auto session = start();
+  MainWindow window(session->context());
+  int logons = 0;
+  EXPECT_FALSE(session->firstShow(window, [&] {
+    ++logons;
+    return false;
+  }));
+  EXPECT_EQ(logons, 1);
+  EXPECT_TRUE(testing::readFile(m_dir.file("CUSTOMER.CDX")).size() > 0);
+}
+
+}  // namespace
+}  // namespace vantrel::app

@@ -1,0 +1,48 @@
+#include "app/passwords.h"
+
+#include <QByteArray>
+#include <QCryptographicHash>
+
+namespace vantrel::app {
+namespace {
+
+constexpr char kMarker = '#';
+constexpr int kRounds = 20000;
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string digest(const std::string& salt, const std::string& password, int width) {
+  QByteArray state = QCryptographicHash::hash(QByteArray::fromStdString("vantrel:" + salt + ":" + password),
+                                              QCryptographicHash::Sha256);
+  for (int i = 0; i < kRounds; ++i)
+    state = QCryptographicHash::hash(state + QByteArray::fromStdString(password), QCryptographicHash::Sha256);
+  std::string text = state.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals).toStdString();
+  return kMarker + text.substr(0, static_cast<size_t>(width - 1));
+}
+
+}  // namespace
+
+bool isClearPassword(const std::string& stored) { return stored.empty() || stored.front() != kMarker; }
+
+std::string userPasswordDigest(const std::string& userName, const std::string& password) {
+  return digest("user:" + upper(userName), password, kUserPasswordWidth);
+}
+
+bool userPasswordMatches(const std::string& stored, const std::string& userName, const std::string& entered) {
+  if (isClearPassword(stored)) return stored == entered;
+  return stored == userPasswordDigest(userName, entered);
+}
+
+std::string companyPasswordDigest(const std::string& password) {
+  return digest("company", upper(password), kCompanyPasswordWidth);
+}
+
+bool companyPasswordMatches(const std::string& stored, const std::string& entered) {
+  if (isClearPassword(stored)) return upper(stored) == upper(entered);
+  return stored == companyPasswordDigest(entered);
+}
+
+}  // namespace vantrel::app

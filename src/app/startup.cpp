@@ -1,0 +1,58 @@
+#include "app/startup.h"
+#include "db/data_folder_database.h"
+
+#include "app/index_window.h"
+#include "app/main_window.h"
+#include "app/startup_checks.h"
+#include "engine/error.h"
+#include "ui/cursor_lease.h"
+
+namespace vantrel::app {
+
+Session::~Session() {
+  m_context.reset();
+  m_data.reset();  // posts pending edits and closes every cursor
+  m_database.reset();
+}
+
+std::unique_ptr<Session> Session::start(const QString& dataFolder, ui::Prompt& prompt) {
+  std::string folder = dataFolder.toStdString();
+  if (updateInProgress(folder)) {
+    prompt.warning(kUpdateInProgressMessage);
+    return nullptr;
+  }
+  std::unique_ptr<Session> s(new Session);
+  try {
+    s->m_database = db::openDataFolder(folder);
+    s->m_data = std::make_unique<db::DataModule>(*s->m_database, prompt);
+    CompanySettings settings;
+    {
+      ui::CursorLease company(*s->m_data, "Company");
+      repairCompanyRecord(company.cursor(), prompt);
+      settings = readCompanySettings(company.cursor());
+    }
+    s->m_context.reset(new AppContext{dataFolder, *s->m_database, *s->m_data, prompt, settings});
+  } catch (const engine::Error& e) {
+    prompt.error(std::string(kCompanyOpenFailedMessage) + "\n\n" + e.what());
+    return nullptr;
+  }
+  return s;
+}
+
+bool Session::needsStructureUpdate() const { return tableVersionOlder(m_context->settings.tableVersion); }
+
+bool Session::firstShow(MainWindow& window, const std::function<bool()>& logon) {
+  if (!tablesMissingIndexFiles(*m_database).empty()) {
+    IndexWindow index(*m_context, &window);
+    index.runReindex();
+  }
+  m_data->setStandardIndexes();
+  window.checkWebOrders();
+  if (m_context->settings.options.yes(kOptLoginScreen)) {
+    if (!logon()) return false;
+    window.showUser();
+  }
+  return true;
+}
+
+}  // namespace vantrel::app

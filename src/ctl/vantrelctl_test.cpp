@@ -1,0 +1,171 @@
+// vantrelctl run as a real program on real folders, as scripts run it.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <set>
+#include <sstream>
+
+#include "db/table_definitions.h"
+#include "engine/database.h"
+#include "testing/child_process.h"
+#include "testing/temp_folder.h"
+
+namespace vantrel::ctl {
+namespace {
+
+using testing::BackgroundProcess;
+using testing::ProcessResult;
+using testing::TempFolder;
+
+ProcessResult ctl(const std::vector<std::string>& args) { return testing::runProcess(testing::builtProgram("vantrelctl"), args); }
+
+TEST(Vantrelctl, InitCreatesEveryTableOnceAndKeepsExistingOnes) {
+  TempFolder dir;
+  std::string data = dir.file("data");
+  ProcessResult first = ctl({"init", data});
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  engine::Database db(data);
+  for (const auto& def : db::allTableDefinitions()) EXPECT_EQ(db.tableExists(def.name), !db::isWorkTable(def.name)) << def.name;
+  auto company = db.open("COMPANY");
+  EXPECT_EQ(company->recordCount(), 1u);
+  company->first();
+  EXPECT_EQ(company->asString("LASTUPD"), "16.00");
+  EXPECT_EQ(company->asInteger("CO_DIM"), 194);
+  EXPECT_EQ(company->asInteger("CO_DIMI"), 166);
+  company.reset();
+
+  auto customers = db.open("CUSTOMER");
+  customers->append();
+  customers->setString("CUST_NUM", "KEEPME");
+  customers->post();
+  customers.reset();
+  ProcessResult again = ctl({"init", data});
+  ASSERT_EQ(again.exitCode, 0) << again.err;
+  EXPECT_EQ(db.open("CUSTOMER")->recordCount(), 1u);
+  EXPECT_EQ(db.open("COMPANY")->recordCount(), 1u);
+}
+
+TEST(Vantrelctl, DemoFolderVerifiesCleanAndHoldsTheStatusCodes) {
+  TempFolder dir;
+  ASSERT_EQ(ctl({"init", dir.path(), "--demo"}).exitCode, 0);
+  ProcessResult verify = ctl({"verify", dir.path()});
+  EXPECT_EQ(verify.exitCode, 0) << verify.out << verify.err;
+  engine::Database db(dir.path());
+  auto lookup = db.open("LOOKUP");
+  std::set<std::string> meanings;
+  for (lookup->first(); !lookup->eof(); lookup->next())
+    if (lookup->asString("TYPE") == "U") meanings.insert(lookup->asString("MEANING"));
+  for (const char* m : {"Order Entry", "Delivered", "INVOICED"}) EXPECT_TRUE(meanings.count(m)) << m;
+  EXPECT_GE(db.open("HAWB")->recordCount(), 100u);
+}
+
+TEST(Vantrelctl, VerifyReportsADamagedIndexAndReindexMendsIt) {
+  TempFolder dir;
+  ASSERT_EQ(ctl({"init", dir.path(), "--demo"}).exitCode, 0);
+  testing::writeFile(dir.file("CUSTOMER.CDX"), std::string(4096, 'x'));
+  ProcessResult bad = ctl({"verify", dir.path()});
+  EXPECT_EQ(bad.exitCode, 1);
+  EXPECT_NE(bad.out.find("CUSTOMER.CDX"), std::string::npos) << bad.out;
+  ProcessResult reindex = ctl({"reindex", dir.path()});
+  ASSERT_EQ(reindex.exitCode, 0) << reindex.err;
+  ProcessResult good = ctl({"verify", dir.path()});
+  EXPECT_EQ(good.exitCode, 0) << good.out;
+}
+
+// A child process that keeps a table open until it is killed.
+class TableHolder {
+ public:
+  TableHolder(const std::string& folder, const std::string& table) {
+    int ready[2];
+    EXPECT_EQ(::pipe(ready), 0);
+    m_pid = ::fork();
+    if (m_pid == 0) {
+      ::close(ready[0]);
+      engine::Database db(folder);
+      auto cursor = db.open(table);
+      char c = 'r';
+      (void)!::write(ready[1], &c, 1);
+      for (;;) ::pause();
+    }
+    ::close(ready[1]);
+    char c;
+    EXPECT_EQ(::read(ready[0], &c, 1), 1);
+    ::close(ready[0]);
+  }
+  ~TableHolder() {
+    ::kill(m_pid, SIGKILL);
+    ::waitpid(m_pid, nullptr, 0);
+  }
+
+ private:
+  pid_t m_pid;
+};
+
+TEST(Vantrelctl, ReindexRefusesWhileAnotherProcessHoldsATableAndNamesIt) {
+  TempFolder dir;
+  ASSERT_EQ(ctl({"init", dir.path()}).exitCode, 0);
+  TableHolder holder(dir.path(), "AGENTS");
+  ProcessResult r = ctl({"reindex", dir.path()});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find("AGENTS"), std::string::npos) << r.err;
+}
+
+TEST(Vantrelctl, TwoProcessesDrawingOrderNumbersNeverShareOne) {
+  TempFolder dir;
+  ASSERT_EQ(ctl({"init", dir.path()}).exitCode, 0);
+  const int kEach = 40;
+  auto drawMany = [&] {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      std::string numbers;
+      for (int i = 0; i < kEach; ++i) {
+        ProcessResult r = ctl({"next-order-number", dir.path()});
+        if (r.exitCode != 0) ::_exit(3);
+        numbers += r.out;
+      }
+      testing::writeFile(dir.file("numbers-" + std::to_string(::getpid())), numbers);
+      ::_exit(0);
+    }
+    return pid;
+  };
+  pid_t a = drawMany(), b = drawMany();
+  int sa = 0, sb = 0;
+  ::waitpid(a, &sa, 0);
+  ::waitpid(b, &sb, 0);
+  ASSERT_EQ(WEXITSTATUS(sa), 0);
+  ASSERT_EQ(WEXITSTATUS(sb), 0);
+  std::set<long> all;
+  for (pid_t p : {a, b}) {
+    std::istringstream in(testing::readFile(dir.file("numbers-" + std::to_string(p))));
+    long n;
+    while (in >> n) EXPECT_TRUE(all.insert(n).second) << "number " << n << " handed out twice";
+  }
+  EXPECT_EQ(all.size(), 2u * kEach);
+  EXPECT_EQ(*all.begin(), 1);
+  EXPECT_EQ(*all.rbegin(), 2 * kEach);
+}
+
+TEST(Vantrelctl, ErrorsExitTwoWithAMessage) {
+  TempFolder dir;
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"verify", dir.file("nowhere")}, "no data folder"},
+      {{"reindex"}, "data folder is missing"},
+      {{"next-order-number", dir.path()}, "COMPANY"},
+      {{"frobnicate"}, "unknown command"},
+      {{"init", dir.path(), "--bogus"}, "unknown option"},
+  };
+  for (const Case& c : cases) {
+    ProcessResult r = ctl(c.args);
+    EXPECT_EQ(r.exitCode, 2) << c.args[0];
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+}
+
+}  // namespace
+}  // namespace vantrel::ctl

@@ -1,0 +1,45 @@
+#include "dispatch/mail_settings.h"
+
+#include <charconv>
+
+#include "dispatch/mail_message.h"
+#include "dispatch/text_trim.h"
+
+namespace vantrel::dispatch {
+namespace {
+
+constexpr int kImplicitTlsPort = 465;
+
+}  // namespace
+
+MailMethod mailMethodFromOption(char position12) {
+  return position12 == 'S' ? MailMethod::kSmtp : MailMethod::kDesktopMailProgram;
+}
+
+int smtpPortFromText(const std::string& text) {
+  std::string port = std::string(trimmed(text));
+  int value = 0;
+  auto [end, error] = std::from_chars(port.data(), port.data() + port.size(), value);
+  if (port.empty() || error != std::errc() || end != port.data() + port.size() || value < 1 || value > 65535)
+    throw MailError(kInvalidSmtpPort);
+  return value;
+}
+
+SmtpSettings smtpSettingsFromCompany(const CompanyMailFields& fields) {
+  SmtpSettings settings;
+  settings.host = std::string(trimmed(fields.smtpHost));
+  if (settings.host.empty())
+    throw MailError("Default email settings not configured.  Contact Support to use this feature");
+  settings.port = smtpPortFromText(fields.smtpPort);
+  settings.implicitTls = settings.port == kImplicitTlsPort;
+  settings.user = std::string(trimmed(fields.smtpUser));
+  settings.password = std::string(trimmed(fields.smtpPassword));
+  settings.fromAddress = std::string(trimmed(fields.smtpReply));
+  if (settings.fromAddress.empty() && settings.user.find('@') != std::string::npos)
+    settings.fromAddress = settings.user;
+  settings.fromName = std::string(trimmed(fields.companyName));
+  settings.allowPlainTextLogin = fields.allowPlainTextLogin;
+  return settings;
+}
+
+}  // namespace vantrel::dispatch

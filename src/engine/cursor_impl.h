@@ -1,0 +1,96 @@
+// The state behind a Cursor: position, order, filter, link, edit buffer.
+// Private to the engine (cursor.cpp, database.cpp).
+// Thread safety: as Cursor: one thread at a time.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/cursor.h"
+#include "engine/expression.h"
+#include "engine/index_file.h"
+#include "engine/table_handle.h"
+
+namespace vantrel::engine {
+
+struct Cursor::Impl {
+  using Predicate = std::function<bool(const char* record)>;
+
+  Impl(std::shared_ptr<TableHandle> table, bool readOnly);
+
+  Cursor* self = nullptr;
+  std::shared_ptr<TableHandle> table;
+  bool readOnly = false;
+
+  // --- position: the current record and its key in the current tag ---
+  uint32_t recno = 0;  // 0 = none
+  std::string key;
+  bool atEof = true;
+  bool atBof = true;
+  std::vector<char> record;
+  uint32_t knownCount = 0;   // records known to exist; re-read from the header past it
+  bool iteratorOnCurrent = false;  // the tag iterator sits on (key, recno)
+
+  // --- changes ---
+  CursorState state = CursorState::kBrowse;
+  std::vector<char> buffer;    // the record being edited or inserted
+  std::vector<char> original;  // the record as read under its lock at edit
+  bool editTookLock = false;
+  std::set<uint32_t> heldLocks;  // taken by lockRecord
+
+  // --- order and view ---
+  int tag = -1;
+  std::string tagName;
+  std::unique_ptr<IndexFile::Iterator> iterator;
+  std::string filterText;
+  std::optional<Expression> filter;
+  std::string rangeLow, rangeHigh;  // key prefixes bounding the view in tag order
+
+  // --- master-detail ---
+  Impl* master = nullptr;
+  int masterField = -1;
+  int detailField = -1;
+  bool linkEmpty = false;  // the master has no current record: nothing is visible
+  Value linkValue;
+  std::vector<Impl*> details;
+
+  CursorHooks* hooks = nullptr;
+  std::vector<CursorObserver*> observers;
+  std::vector<char> scratch;
+
+  // --- helpers (cursor.cpp) ---
+  const char* current() const;
+  int fieldOrThrow(std::string_view name) const;
+  const FieldDefinition& fieldAt(int index) const;
+  char* editable(int index);
+  void fieldSet();
+  bool visible(const char* rec) const;
+  bool linkMatches(const char* rec) const;
+  uint32_t refreshCount();  // re-reads the header count into knownCount
+  void land(uint32_t n, const char* rec, std::string_view tagKey);
+  void clearPosition();
+  IndexFile::Iterator& iter();
+  bool scanNatural(uint32_t from, bool forward, const Predicate* extra);
+  bool scanTag(bool forward, const Predicate* extra);
+  bool moveFirst(const Predicate* extra = nullptr);
+  bool moveLast();
+  void moveNext();
+  void movePrior();
+  bool readExisting(uint32_t n, char* out);
+  std::string keyOf(const char* rec) const;
+  bool tagLeadsWith(int tagNumber, int field, bool exactOnly) const;
+  void updateRange();
+  void readLink();
+  void followMaster(CursorEvent event);
+  void unlinkMaster();
+  void notify(CursorEvent event);
+  void releaseEditLock();
+  void afterMaintenance();
+  void postPending();  // a move while editing posts first
+};
+
+}  // namespace vantrel::engine

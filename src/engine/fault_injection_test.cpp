@@ -1,0 +1,171 @@
+// Failed writes, a full disk and torn writes: the error reaches the caller
+// as Error(kIo / kDiskFull) and everything posted before it survives.
+#include <gtest/gtest.h>
+
+#include "engine/database.h"
+#include "engine/error.h"
+#include "engine/fault_injection_file_system.h"
+#include "engine/memory_file_system.h"
+#include "engine/storage_test_support.h"
+
+namespace vantrel::engine {
+namespace {
+
+using testing::appendOrder;
+
+TEST(FaultInjectionFileSystem, InjectsEachKindOfFault) {
+  MemoryFileSystem base;
+  base.createDirectories("/d");
+  FaultInjectionFileSystem fs(base);
+  auto f = fs.open("/d/f", OpenMode::kCreate);
+  auto codeOfWrite = [&](uint64_t at, const std::string& data) {
+    try {
+      f->writeAt(at, data.data(), data.size());
+    } catch (const Error& e) {
+      return static_cast<int>(e.code());
+    }
+    return 0;
+  };
+  EXPECT_EQ(codeOfWrite(0, "aaaa"), 0);
+  fs.failWrite(2);
+  EXPECT_EQ(codeOfWrite(4, "bb"), 0);
+  EXPECT_EQ(codeOfWrite(6, "cc"), static_cast<int>(ErrorCode::kIo));  // the second write from then
+  EXPECT_EQ(base.contents("/d/f"), "aaaabb");
+  fs.tearWrite(1, 3);
+  EXPECT_EQ(codeOfWrite(0, "xxxxx"), static_cast<int>(ErrorCode::kIo));
+  EXPECT_EQ(base.contents("/d/f"), "xxxabb");
+  fs.diskFullAfter(3);
+  EXPECT_EQ(codeOfWrite(6, "12"), 0);
+  EXPECT_EQ(codeOfWrite(8, "345"), static_cast<int>(ErrorCode::kDiskFull));
+  EXPECT_EQ(codeOfWrite(9, "9"), static_cast<int>(ErrorCode::kDiskFull));
+  EXPECT_EQ(base.contents("/d/f"), "xxxabb123");
+  fs.clearFaults();
+
+  // A crash: from the chosen change on, nothing reaches the disk, silently.
+  fs.crashAfter(1, 2);
+  EXPECT_EQ(codeOfWrite(0, "CC"), 0);         // change 1 happens
+  EXPECT_EQ(codeOfWrite(2, "DDDD"), 0);       // change 2 is the crash: torn to 2 bytes
+  EXPECT_EQ(codeOfWrite(0, "EEEE"), 0);       // dropped
+  fs.rename("/d/f", "/d/g");                  // dropped
+  fs.remove("/d/f");                          // dropped
+  auto created = fs.open("/d/new", OpenMode::kCreateNew);
+  created->writeAt(0, "z", 1);
+  EXPECT_TRUE(fs.crashed());
+  EXPECT_EQ(base.contents("/d/f"), "CCDDbb123");
+  EXPECT_FALSE(base.exists("/d/g"));
+  EXPECT_FALSE(base.exists("/d/new"));
+  EXPECT_EQ(fs.changeCount(), 10u);
+  EXPECT_EQ(fs.writeCount(), 9u);
+}
+
+class EngineFaultTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    base.createDirectories("/data");
+    Database setup("/data", base);
+    setup.createTable("ORDERS", testing::ordersDefinition());
+    auto c = setup.open("ORDERS");
+    for (int i = 1; i <= 10; ++i) appendOrder(*c, row(i));
+  }
+
+  static testing::OrderRow row(int i) {
+    return {std::to_string(1000 + i), i % 2 ? "ODD" : "EVEN", Date::fromYmd(2026, 3, i), i * 1.5, false, "C"};
+  }
+
+  // After the failure: a fresh user finds every record posted before it,
+  // and a sound index (rebuilt when it had to be).
+  void expectIntact(int posted) {
+    Database after("/data", base);
+    auto c = after.open("ORDERS");
+    c->setIndex("ORDER_NUM");
+    for (int i = 1; i <= posted; ++i) {
+      SCOPED_TRACE(i);
+      ASSERT_TRUE(c->findKey({std::to_string(1000 + i)}));
+      EXPECT_EQ(c->asFloat("AMOUNT"), i * 1.5);
+      EXPECT_EQ(c->asDate("ORDER_DATE"), Date::fromYmd(2026, 3, i));
+    }
+    std::vector<std::string> problems = c->verify();
+    EXPECT_TRUE(problems.empty()) << problems.front();
+  }
+
+  MemoryFileSystem base;
+};
+
+TEST_F(EngineFaultTest, AFailedWriteSurfacesAndThePostCanBeRetried) {
+  FaultInjectionFileSystem fs(base);
+  Database db("/data", fs);
+  auto c = db.open("ORDERS");
+  for (uint64_t n = 1; n <= 4; ++n) {  // each write of an append in turn
+    SCOPED_TRACE(n);
+    c->append();
+    c->setString("ORDER_NUM", "1011");
+    fs.failWrite(n);
+    try {
+      c->post();
+      FAIL() << "no error";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.code(), ErrorCode::kIo) << e.what();
+    }
+    EXPECT_EQ(c->state(), CursorState::kInsert);  // the record is still in hand
+    fs.clearFaults();
+    c->cancel();
+  }
+  c.reset();
+  expectIntact(10);
+}
+
+TEST_F(EngineFaultTest, AFullDiskStopsAppendsAndLosesNothingPosted) {
+  int posted = 10;
+  {
+    FaultInjectionFileSystem fs(base);
+    Database db("/data", fs);
+    auto c = db.open("ORDERS");
+    fs.diskFullAfter(400000);
+    try {
+      for (int i = 11; i < 1000; ++i) {
+        appendOrder(*c, row(i));
+        posted = i;
+      }
+      FAIL() << "the disk never filled";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.code(), ErrorCode::kDiskFull) << e.what();
+    }
+    EXPECT_GT(posted, 10);
+  }
+  expectIntact(posted);
+}
+
+TEST_F(EngineFaultTest, ATornWriteLeavesEarlierRecordsAndARebuildableIndex) {
+  for (uint64_t n = 1; n <= 6; ++n) {
+    SCOPED_TRACE(n);
+    {
+      FaultInjectionFileSystem fs(base);
+      Database db("/data", fs);
+      auto c = db.open("ORDERS");
+      c->setIndex("ORDER_NUM");
+      ASSERT_TRUE(c->findKey({"1004"}));
+      c->edit();
+      c->setString("CUST_NUM", "MOVED");  // a key change: table and index both written
+      c->setFloat("AMOUNT", 6);
+      fs.tearWrite(n, 5);
+      try {
+        c->post();
+      } catch (const Error& e) {
+        EXPECT_EQ(e.code(), ErrorCode::kIo);
+      }
+      c->cancel();
+    }
+    Database after("/data", base);
+    auto c = after.open("ORDERS");
+    EXPECT_EQ(c->physicalRecordCount(), 10u);
+    EXPECT_TRUE(c->verify().empty());
+    c->setIndex("ORDER_NUM");
+    for (int i = 1; i <= 10; ++i) {
+      ASSERT_TRUE(c->findKey({std::to_string(1000 + i)}));
+      if (i != 4) EXPECT_EQ(c->asFloat("AMOUNT"), i * 1.5);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vantrel::engine

@@ -1,0 +1,561 @@
+// Runs planned SQL statements on a Database: tables are read through
+// cursors (each with the conditions it can filter itself and the tag that
+// narrows them), joins are hash joins on the ON equalities, results are
+// written to a table in a memory file system and handed back as a
+// read-only cursor on it.
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "engine/date.h"
+#include "engine/error.h"
+#include "engine/field_codec.h"
+#include "engine/memory_file_system.h"
+#include "engine/sql.h"
+#include "engine/sql_plan.h"
+
+namespace vantrel::engine::sql {
+namespace {
+
+const char* const kResultFolder = "/sql";
+
+// Result tables live here, each opened once and then removed from the
+// folder: the cursor keeps the open file and nothing is left behind. The
+// file system outlives every cursor, so it is never destroyed.
+MemoryFileSystem& resultFileSystem() {
+  static MemoryFileSystem* fs = [] {
+    auto* f = new MemoryFileSystem();
+    f->createDirectories(kResultFolder);
+    return f;
+  }();
+  return *fs;
+}
+
+std::string folderOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return {};
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string fileOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The tables one statement uses, open for as long as it runs. A table
+// written as a path in another folder is opened through a Database there.
+class Tables {
+ public:
+  Tables(Database& db, bool readOnly) : m_db(db), m_readOnly(readOnly) {}
+
+  TableInfo open(const TableRef& ref) {
+    Database& db = databaseFor(ref);
+    OpenOptions options;
+    options.readOnly = m_readOnly;
+    m_cursors.push_back(db.open(ref.quoted ? fileOf(ref.name) : ref.name, options));
+    Cursor& c = *m_cursors.back();
+    return TableInfo{c.tableName(), c.definition().fields, c.definition().tags, &c};
+  }
+
+  TableLookup lookup() {
+    return [this](const TableRef& ref) { return open(ref); };
+  }
+
+  Database& databaseFor(const TableRef& ref) {
+    std::string folder = ref.quoted ? folderOf(ref.name) : "";
+    if (folder.empty() || folder == m_db.path()) return m_db;
+    m_others.push_back(std::make_unique<Database>(folder, m_db.fileSystem()));
+    return *m_others.back();
+  }
+
+ private:
+  Database& m_db;
+  bool m_readOnly;
+  std::vector<std::unique_ptr<Database>> m_others;
+  std::vector<std::unique_ptr<Cursor>> m_cursors;
+};
+
+// Reads a table source's visible rows into its compact layout; `row`
+// returns false to stop early.
+template <class F>
+void scanTable(const SourcePlan& src, F&& row) {
+  Cursor& c = *src.table.cursor;
+  c.setIndex(src.tag);
+  if (src.filter.empty())
+    c.first();
+  else
+    c.setFilter(src.filter, src.filterParams);  // positions on the first accepted record
+  std::string buf(src.layout.recordLength(), ' ');
+  for (; !c.eof(); c.next()) {
+    for (size_t i = 0; i < src.columns.size(); ++i)
+      fieldcodec::encode(src.layout.field(static_cast<int>(i)), c.value(src.columns[i]),
+                         buf.data() + src.layout.offset(static_cast<int>(i)));
+    if (!row(buf.data())) return;
+  }
+}
+
+void writeValue(const ExpressionNode& node, const char* row, Scratch& s, const FieldDefinition& f, char* out) {
+  switch (node.type) {
+    case ValueType::kText: {
+      std::string_view v = static_cast<const TextNode&>(node).eval(row, s);
+      size_t n = std::min(v.size(), static_cast<size_t>(f.width));
+      std::memcpy(out, v.data(), n);
+      std::memset(out + n, ' ', f.width - n);
+      return;
+    }
+    case ValueType::kNumber:
+      return fieldcodec::encodeNumber(f, static_cast<const NumberNode&>(node).eval(row, s), out);
+    case ValueType::kDate: {
+      int64_t jd = static_cast<const DateNode&>(node).eval(row, s);
+      return fieldcodec::encodeDate(f, jd ? Date::fromJulianDay(jd) : Date(), out);
+    }
+    case ValueType::kLogical: *out = static_cast<const LogicalNode&>(node).eval(row, s) ? 'T' : 'F'; return;
+  }
+}
+
+bool passes(const std::vector<std::shared_ptr<const LogicalNode>>& conditions, const char* row, Scratch& s) {
+  for (const auto& c : conditions)
+    if (!c->eval(row, s)) return false;
+  return true;
+}
+
+struct ResultRow {
+  std::string record;  // output layout
+  std::string sortKey;
+};
+
+// One aggregate column of one group.
+struct Accumulator {
+  int64_t count = 0;
+  double sum = 0;
+  bool has = false;
+  double number = 0;
+  int64_t date = 0;
+  std::string text;
+  bool logical = false;
+
+  void add(const OutputColumn& c, const char* row, Scratch& s) {
+    if (c.aggregate == Aggregate::kCount && !c.value) {
+      ++count;
+      return;
+    }
+    if (c.value->isNull(row, s)) return;  // aggregates skip empty fields
+    ++count;
+    bool first = !has;
+    has = true;
+    switch (c.value->type) {
+      case ValueType::kNumber: {
+        double v = static_cast<const NumberNode&>(*c.value).eval(row, s);
+        sum += v;
+        if (first || (c.aggregate == Aggregate::kMin ? v < number : v > number)) number = v;
+        return;
+      }
+      case ValueType::kText: {
+        std::string_view v = static_cast<const TextNode&>(*c.value).eval(row, s);
+        int cmp = first ? 0 : compareText(v, text);
+        if (first || (c.aggregate == Aggregate::kMin ? cmp < 0 : cmp > 0)) text.assign(v);
+        return;
+      }
+      case ValueType::kDate: {
+        int64_t v = static_cast<const DateNode&>(*c.value).eval(row, s);
+        if (first || (c.aggregate == Aggregate::kMin ? v < date : v > date)) date = v;
+        return;
+      }
+      case ValueType::kLogical: {
+        bool v = static_cast<const LogicalNode&>(*c.value).eval(row, s);
+        if (first || (c.aggregate == Aggregate::kMin ? v < logical : v > logical)) logical = v;
+        return;
+      }
+    }
+  }
+
+  // An empty field when nothing was summed: callers read it as 0.
+  void write(const OutputColumn& c, char* out) const {
+    const FieldDefinition& f = c.field;
+    if (c.aggregate == Aggregate::kCount) return fieldcodec::encodeNumber(f, static_cast<double>(count), out);
+    if (!has) return fieldcodec::clear(f, out);
+    switch (c.aggregate) {
+      case Aggregate::kSum: return fieldcodec::encodeNumber(f, sum, out);
+      case Aggregate::kAvg: return fieldcodec::encodeNumber(f, sum / static_cast<double>(count), out);
+      default: break;
+    }
+    switch (c.value->type) {
+      case ValueType::kNumber: return fieldcodec::encodeNumber(f, number, out);
+      case ValueType::kText: {
+        size_t n = std::min(text.size(), static_cast<size_t>(f.width));
+        std::memcpy(out, text.data(), n);
+        std::memset(out + n, ' ', f.width - n);
+        return;
+      }
+      case ValueType::kDate: return fieldcodec::encodeDate(f, Date::fromJulianDay(date), out);
+      case ValueType::kLogical: return fieldcodec::encodeBool(f, logical, out);
+    }
+  }
+};
+
+std::vector<ResultRow> runSelect(SelectPlan& plan);
+
+class SelectRun {
+ public:
+  explicit SelectRun(SelectPlan& plan)
+      : m_plan(plan), m_scratch(plan.slots), m_joined(plan.joined.recordLength(), ' ') {}
+
+  std::vector<ResultRow> run() {
+    size_t n = m_plan.sources.size();
+    m_rows.resize(n);
+    m_hash.resize(n);
+    for (size_t k = 1; k < n; ++k) materialize(k);
+    read(m_plan.sources[0], [&](const char* compact) {
+      place(m_plan.sources[0], compact);
+      joinFrom(1);
+      return !m_stop;
+    });
+    if (m_plan.grouped) finishGroups();
+    return finish();
+  }
+
+ private:
+  // Calls `row` for every compact row of a source that passes its own conditions.
+  template <class F>
+  void read(const SourcePlan& src, F&& row) {
+    auto checked = [&](const char* compact) {
+      return !passes(src.rowFilters, compact, m_scratch) || row(compact);
+    };
+    if (src.subquery) {
+      for (const ResultRow& r : runSelect(*src.subquery))
+        if (!checked(r.record.data())) return;
+    } else {
+      scanTable(src, checked);
+    }
+  }
+
+  void materialize(size_t k) {
+    const SourcePlan& src = m_plan.sources[k];
+    size_t length = src.layout.recordLength();
+    read(src, [&](const char* compact) {
+      if (!src.buildKeys.empty()) {
+        std::string key;
+        for (const NodePtr& b : src.buildKeys) appendJoinKey(*b, compact, m_scratch, key);
+        m_hash[k][key].push_back(m_rows[k].size());
+      }
+      m_rows[k].emplace_back(compact, length);
+      return true;
+    });
+  }
+
+  void place(const SourcePlan& src, const char* compact) {
+    std::memcpy(m_joined.data() + src.joinedOffset, compact + 1, src.layout.recordLength() - 1);
+  }
+
+  void joinFrom(size_t k) {
+    if (k == m_plan.sources.size()) return emit();
+    const SourcePlan& src = m_plan.sources[k];
+    bool matched = false;
+    auto attempt = [&](const std::string& row) {
+      place(src, row.data());
+      if (!passes(src.on, m_joined.data(), m_scratch)) return;
+      matched = true;
+      joinFrom(k + 1);
+    };
+    if (!src.buildKeys.empty()) {
+      std::string key;
+      for (const NodePtr& p : src.probeKeys) appendJoinKey(*p, m_joined.data(), m_scratch, key);
+      auto it = m_hash[k].find(key);
+      if (it != m_hash[k].end()) {
+        for (size_t i : it->second) {
+          attempt(m_rows[k][i]);
+          if (m_stop) return;
+        }
+      }
+    } else {
+      for (const std::string& row : m_rows[k]) {
+        attempt(row);
+        if (m_stop) return;
+      }
+    }
+    if (!matched && src.left) {
+      // No partner: its fields stay empty, which reads as NULL.
+      std::memset(m_joined.data() + src.joinedOffset, ' ', src.layout.recordLength() - 1);
+      joinFrom(k + 1);
+    }
+  }
+
+  void emit() {
+    if (!passes(m_plan.where, m_joined.data(), m_scratch)) return;
+    if (m_plan.grouped) return accumulate();
+    ResultRow r;
+    r.record = project(m_joined.data());
+    sortKey(r);
+    m_out.push_back(std::move(r));
+    if (m_plan.top && !m_plan.distinct && m_plan.sortKeys.empty() && m_out.size() >= *m_plan.top) m_stop = true;
+  }
+
+  std::string project(const char* joined) {
+    const RecordLayout& out = m_plan.output;
+    std::string rec(out.recordLength(), ' ');
+    for (size_t i = 0; i < m_plan.columns.size(); ++i) {
+      const OutputColumn& c = m_plan.columns[i];
+      char* dest = rec.data() + out.offset(static_cast<int>(i));
+      if (c.copyFrom >= 0)
+        std::memcpy(dest, joined + m_plan.joined.offset(c.copyFrom), c.field.width);
+      else if (c.aggregate == Aggregate::kNone)
+        writeValue(*c.value, joined, m_scratch, c.field, dest);
+    }
+    return rec;
+  }
+
+  void sortKey(ResultRow& r) {
+    for (const SortKey& k : m_plan.sortKeys) {
+      size_t start = r.sortKey.size();
+      appendKey(*k.node, k.onOutput ? r.record.data() : m_joined.data(), m_scratch, r.sortKey);
+      if (k.descending)
+        for (size_t i = start; i < r.sortKey.size(); ++i) r.sortKey[i] = static_cast<char>(~r.sortKey[i]);
+    }
+  }
+
+  struct Group {
+    std::string first;  // the group's first joined row, for its plain columns
+    std::vector<Accumulator> acc;
+  };
+
+  void accumulate() {
+    std::string key;
+    for (const NodePtr& g : m_plan.groupKeys) appendKey(*g, m_joined.data(), m_scratch, key);
+    auto [it, added] = m_groupIndex.try_emplace(key, m_groups.size());
+    if (added) m_groups.push_back(Group{m_joined, std::vector<Accumulator>(m_plan.columns.size())});
+    Group& g = m_groups[it->second];
+    for (size_t i = 0; i < m_plan.columns.size(); ++i)
+      if (m_plan.columns[i].aggregate != Aggregate::kNone) g.acc[i].add(m_plan.columns[i], m_joined.data(), m_scratch);
+  }
+
+  void finishGroups() {
+    // Aggregates without GROUP BY give one row even over no rows.
+    if (m_groups.empty() && m_plan.groupKeys.empty())
+      m_groups.push_back(Group{std::string(m_joined.size(), ' '), std::vector<Accumulator>(m_plan.columns.size())});
+    for (Group& g : m_groups) {
+      ResultRow r;
+      r.record = project(g.first.data());
+      for (size_t i = 0; i < m_plan.columns.size(); ++i)
+        if (m_plan.columns[i].aggregate != Aggregate::kNone)
+          g.acc[i].write(m_plan.columns[i], r.record.data() + m_plan.output.offset(static_cast<int>(i)));
+      sortKey(r);
+      m_out.push_back(std::move(r));
+    }
+  }
+
+  std::vector<ResultRow> finish() {
+    if (m_plan.distinct) {
+      std::unordered_set<std::string> seen;
+      std::vector<ResultRow> kept;
+      for (ResultRow& r : m_out)
+        if (seen.insert(r.record).second) kept.push_back(std::move(r));
+      m_out = std::move(kept);
+    }
+    if (!m_plan.sortKeys.empty())
+      std::stable_sort(m_out.begin(), m_out.end(),
+                       [](const ResultRow& a, const ResultRow& b) { return a.sortKey < b.sortKey; });
+    if (m_plan.top && m_out.size() > *m_plan.top) m_out.resize(*m_plan.top);
+    return std::move(m_out);
+  }
+
+  SelectPlan& m_plan;
+  Scratch m_scratch;
+  std::string m_joined;
+  std::vector<std::vector<std::string>> m_rows;
+  std::vector<std::unordered_map<std::string, std::vector<size_t>>> m_hash;
+  std::vector<ResultRow> m_out;
+  std::unordered_map<std::string, size_t> m_groupIndex;
+  std::vector<Group> m_groups;
+  bool m_stop = false;
+};
+
+std::vector<ResultRow> runSelect(SelectPlan& plan) { return SelectRun(plan).run(); }
+
+// Writes result rows as a new table `name` in db and returns a read-only
+// cursor on it when asked.
+std::unique_ptr<Cursor> writeTable(Database& db, const std::string& name, const RecordLayout& layout,
+                                   const std::vector<FieldDefinition>& fields, const std::vector<ResultRow>& rows,
+                                   bool wantCursor) {
+  TableDefinition def;
+  def.name = name;
+  def.fields = fields;
+  db.createTable(name, def);
+  std::unique_ptr<Cursor> writer = db.open(name);
+  for (const ResultRow& r : rows) {
+    writer->append();
+    for (int i = 0; i < layout.fieldCount(); ++i)
+      writer->setValue(i, fieldcodec::decode(layout.field(i), layout.raw(r.record.data(), i)));
+    writer->post();
+  }
+  if (!wantCursor) return nullptr;
+  OpenOptions readOnly;
+  readOnly.readOnly = true;
+  std::unique_ptr<Cursor> reader = db.open(name, readOnly);
+  reader->first();
+  return reader;
+}
+
+// SELECT ... INTO: a dBASE III table, whose character fields hold at most 254.
+void writeInto(Database& db, const TableRef& into, const SelectPlan& plan, const std::vector<ResultRow>& rows) {
+  std::vector<FieldDefinition> fields = plan.output.fields();
+  for (FieldDefinition& f : fields) f.width = f.type == FieldType::kCharacter ? std::min(f.width, 254) : f.width;
+  std::string folder = into.quoted ? folderOf(into.name) : "";
+  std::unique_ptr<Database> other;
+  if (!folder.empty() && folder != db.path()) other = std::make_unique<Database>(folder, db.fileSystem());
+  writeTable(other ? *other : db, into.quoted ? fileOf(into.name) : into.name, plan.output, fields, rows, false);
+}
+
+std::unique_ptr<Cursor> resultCursor(const SelectPlan& plan, const std::vector<ResultRow>& rows) {
+  static std::atomic<uint64_t> counter{0};
+  MemoryFileSystem& fs = resultFileSystem();
+  Database results(kResultFolder, fs);
+  std::string name = "R" + std::to_string(++counter);
+  std::unique_ptr<Cursor> cursor = writeTable(results, name, plan.output, plan.output.fields(), rows, true);
+  fs.remove(results.tablePath(name));
+  return cursor;
+}
+
+std::vector<ResultRow> select(Database& db, const Statement& st, const Select& s, const Params& params,
+                              SelectPlan& plan) {
+  Tables tables(db, true);
+  plan = planSelect(st, s, params, tables.lookup());
+  std::vector<ResultRow> rows = runSelect(plan);
+  if (plan.into) writeInto(db, *plan.into, plan, rows);
+  return rows;
+}
+
+// The row a lock refusal names: record number and first field.
+std::string describeRow(Cursor& c, uint32_t n) {
+  std::string text = "record " + std::to_string(n) + " of " + c.tableName();
+  if (c.gotoRecord(n) && c.fieldCount() > 0)
+    text += " (" + c.field(0).name + " " + c.asString(c.field(0).name) + ")";
+  return text;
+}
+
+// Record locks of one write statement: all taken before anything is
+// written, all released when the statement ends however it ends.
+class RowLocks {
+ public:
+  explicit RowLocks(Cursor& c) : m_cursor(c) {}
+  ~RowLocks() {
+    for (uint32_t n : m_held) m_cursor.unlockRecord(n);
+  }
+  void lockAll(const std::vector<uint32_t>& rows) {
+    for (uint32_t n : rows) {
+      if (!m_cursor.lockRecord(n))
+        throw Error(ErrorCode::kRecordLocked, describeRow(m_cursor, n) + " is locked by another user; nothing was changed");
+      m_held.push_back(n);
+    }
+  }
+
+ private:
+  Cursor& m_cursor;
+  std::vector<uint32_t> m_held;
+};
+
+std::vector<uint32_t> matchingRows(const SourcePlan& src) {
+  std::vector<uint32_t> rows;
+  Cursor& c = *src.table.cursor;
+  c.setIndex(src.tag);
+  if (src.filter.empty())
+    c.first();
+  else
+    c.setFilter(src.filter, src.filterParams);
+  for (; !c.eof(); c.next()) rows.push_back(c.recordNumber());
+  return rows;
+}
+
+int64_t runDelete(Database& db, const Statement& st, const Delete& del, const Params& params) {
+  Tables tables(db, false);
+  WritePlan plan = planDelete(st, del, params, tables.lookup());
+  Cursor& c = *plan.source.table.cursor;
+  std::vector<uint32_t> rows = matchingRows(plan.source);
+  RowLocks locks(c);
+  locks.lockAll(rows);
+  int64_t count = 0;
+  for (uint32_t n : rows) {
+    // Locked now: a record another user changed meanwhile is checked again.
+    if (!c.gotoRecord(n)) continue;
+    c.deleteRecord();
+    ++count;
+  }
+  return count;
+}
+
+int64_t runUpdate(Database& db, const Statement& st, const Update& update, const Params& params) {
+  Tables tables(db, false);
+  WritePlan plan = planUpdate(st, update, params, tables.lookup());
+  const SourcePlan& src = plan.source;
+  Cursor& c = *src.table.cursor;
+  std::vector<uint32_t> rows = matchingRows(src);
+  RowLocks locks(c);
+  locks.lockAll(rows);
+
+  // Every new value is computed and checked against its field before the
+  // first record is written.
+  Scratch scratch(plan.slots);
+  std::string compact(src.layout.recordLength(), ' ');
+  std::vector<std::pair<uint32_t, std::vector<Value>>> changes;
+  for (uint32_t n : rows) {
+    if (!c.gotoRecord(n)) continue;
+    for (size_t i = 0; i < src.columns.size(); ++i)
+      fieldcodec::encode(src.layout.field(static_cast<int>(i)), c.value(src.columns[i]),
+                         compact.data() + src.layout.offset(static_cast<int>(i)));
+    std::vector<Value> values;
+    for (const auto& [field, node] : plan.assignments) {
+      const FieldDefinition& f = src.table.fields[field];
+      Value v = valueForField(f, valueOf(*node, compact.data(), scratch));
+      std::string check(f.width, ' ');
+      fieldcodec::encode(f, v, check.data());
+      values.push_back(std::move(v));
+    }
+    changes.emplace_back(n, std::move(values));
+  }
+
+  c.clearFilter();
+  c.setIndex("");
+  for (const auto& [n, values] : changes) {
+    if (!c.gotoRecord(n)) continue;
+    c.edit();
+    for (size_t i = 0; i < values.size(); ++i) c.setValue(plan.assignments[i].first, values[i]);
+    c.post();
+  }
+  return static_cast<int64_t>(changes.size());
+}
+
+int64_t runInsert(Database& db, const Insert& insert, const Params& params) {
+  Tables tables(db, false);
+  TableInfo table = tables.open(insert.table);
+  std::vector<std::pair<int, Value>> values = planInsert(insert, params, table);
+  Cursor& c = *table.cursor;
+  c.append();
+  for (const auto& [field, value] : values) c.setValue(field, value);
+  c.post();
+  return 1;
+}
+
+}  // namespace
+
+std::unique_ptr<Cursor> runQuery(Database& db, std::string_view statement, const Params& params) {
+  Statement st = parse(statement);
+  const Select* s = std::get_if<Select>(&st.body);
+  if (!s) throw Error(ErrorCode::kInvalidState, "a query must be a SELECT; run other statements with execute");
+  SelectPlan plan;
+  std::vector<ResultRow> rows = select(db, st, *s, params, plan);
+  return resultCursor(plan, rows);
+}
+
+int64_t runExecute(Database& db, std::string_view statement, const Params& params) {
+  Statement st = parse(statement);
+  if (const auto* s = std::get_if<Select>(&st.body)) {
+    SelectPlan plan;
+    return static_cast<int64_t>(select(db, st, *s, params, plan).size());
+  }
+  if (const auto* d = std::get_if<Delete>(&st.body)) return runDelete(db, st, *d, params);
+  if (const auto* u = std::get_if<Update>(&st.body)) return runUpdate(db, st, *u, params);
+  return runInsert(db, std::get<Insert>(st.body), params);
+}
+
+}  // namespace vantrel::engine::sql

@@ -1,0 +1,133 @@
+#include "ui/field_text.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/cursor.h"
+#include "engine/error.h"
+
+namespace vantrel::ui {
+
+bool sameFieldName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+         });
+}
+
+std::string formatFixed(double number, int decimals) {
+  // Rounds half away from zero on the decimal digits the value stands for
+  // (1.005 shows 1.01), not on its binary approximation (1.00499...).
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.15g", number * std::pow(10.0, decimals));
+  const double rounded = std::round(std::strtod(buffer, nullptr));
+  std::snprintf(buffer, sizeof buffer, "%.0f", std::fabs(rounded));
+  std::string digits = buffer;
+  if (decimals > 0) {
+    const size_t places = static_cast<size_t>(decimals);
+    if (digits.size() <= places) digits.insert(0, places + 1 - digits.size(), '0');
+    digits.insert(digits.size() - places, ".");
+  }
+  return rounded < 0 ? "-" + digits : digits;
+}
+
+std::string formatMoney(double amount) {
+  std::string fixed = formatFixed(amount, 2);
+  bool negative = fixed.front() == '-';
+  std::string digits = fixed.substr(negative ? 1 : 0);
+  size_t point = digits.find('.');
+  std::string grouped;
+  for (size_t i = 0; i < point; ++i) {
+    if (i > 0 && (point - i) % 3 == 0) grouped += ',';
+    grouped += digits[i];
+  }
+  return (negative ? "-" : "") + grouped + digits.substr(point);
+}
+
+std::optional<double> parseNumber(std::string_view text) {
+  size_t begin = text.find_first_not_of(' ');
+  if (begin == std::string_view::npos) return std::nullopt;
+  size_t end = text.find_last_not_of(' ');
+  text = text.substr(begin, end - begin + 1);
+
+  std::string plain;
+  size_t i = 0;
+  if (text[0] == '-' || text[0] == '+') plain += text[i++];
+  size_t pointAt = text.find('.', i);
+  std::string_view integer = text.substr(i, pointAt == std::string_view::npos ? std::string_view::npos : pointAt - i);
+  std::string_view fraction = pointAt == std::string_view::npos ? std::string_view() : text.substr(pointAt + 1);
+
+  // Thousands commas are taken only where they belong, so "1,23" is a typing error, not 123.
+  size_t groupStart = 0;
+  bool firstGroup = true;
+  bool grouped = integer.find(',') != std::string_view::npos;
+  while (true) {
+    size_t comma = integer.find(',', groupStart);
+    std::string_view group = integer.substr(groupStart, comma == std::string_view::npos ? std::string_view::npos
+                                                                                      : comma - groupStart);
+    if (grouped && (firstGroup ? (group.empty() || group.size() > 3) : group.size() != 3)) return std::nullopt;
+    for (char c : group) {
+      if (c < '0' || c > '9') return std::nullopt;
+      plain += c;
+    }
+    if (comma == std::string_view::npos) break;
+    groupStart = comma + 1;
+    firstGroup = false;
+  }
+  plain += '.';
+  for (char c : fraction) {
+    if (c < '0' || c > '9') return std::nullopt;
+    plain += c;
+  }
+  if (integer.empty() && fraction.empty()) return std::nullopt;
+  return std::strtod(plain.c_str(), nullptr);
+}
+
+std::string displayText(const engine::FieldDefinition& field, const engine::Value& value, bool money) {
+  switch (value.type()) {
+    case engine::Value::Type::kNull: return {};
+    case engine::Value::Type::kText: return value.text();
+    case engine::Value::Type::kNumber:
+      if (money) return formatMoney(value.number());
+      return formatFixed(value.number(), field.decimals);
+    case engine::Value::Type::kDate: return value.date().toMdy();
+    case engine::Value::Type::kLogical: return value.logical() ? "True" : "False";
+  }
+  return {};
+}
+
+void storeText(engine::Cursor& cursor, const engine::FieldDefinition& field, std::string_view text) {
+  if (field.type == engine::FieldType::kCharacter) {
+    cursor.setString(field.name, text);
+    return;
+  }
+  size_t begin = text.find_first_not_of(' ');
+  if (begin == std::string_view::npos) {
+    cursor.clear(field.name);
+    return;
+  }
+  std::string typed(text.substr(begin, text.find_last_not_of(' ') - begin + 1));
+  switch (field.type) {
+    case engine::FieldType::kNumeric: {
+      std::optional<double> number = parseNumber(typed);
+      if (!number) throw engine::Error(engine::ErrorCode::kTypeMismatch, "'" + typed + "' is not a valid number.");
+      cursor.setFloat(field.name, *number);
+      return;
+    }
+    case engine::FieldType::kDate: {
+      std::optional<engine::Date> date = engine::Date::fromMdy(typed);
+      if (!date) {
+        throw engine::Error(engine::ErrorCode::kTypeMismatch,
+                            "'" + typed + "' is not a valid date. Type the date as mm/dd/yyyy.");
+      }
+      cursor.setDate(field.name, *date);
+      return;
+    }
+    case engine::FieldType::kLogical:
+    case engine::FieldType::kCharacter: cursor.setString(field.name, typed); return;
+  }
+}
+
+}  // namespace vantrel::ui

@@ -1,0 +1,47 @@
+// Field values as text, both ways. Shown in controls and grids: money
+// with the display format "###,###,##0.00", other numbers with the field's
+// decimals, dates mm/dd/yyyy, logicals True/False. Typed by the user: the
+// text is checked and stored into the field, so an edit box and a grid
+// cell accept the same input. Plain C++.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/table_definition.h"
+#include "engine/value.h"
+
+namespace vantrel::engine {
+class Cursor;
+}
+
+namespace vantrel::ui {
+
+// Field names compare without regard to case.
+bool sameFieldName(std::string_view a, std::string_view b);
+
+// "###,###,##0.00": thousands grouped with commas, at least one integer
+// digit, two decimals, a leading minus for negative amounts (-1,234.50).
+std::string formatMoney(double amount);
+
+// A number with a fixed count of decimals and no grouping ("1234.50").
+std::string formatFixed(double number, int decimals);
+
+// A number as typed: optional sign, digits with or without thousands commas
+// (in groups of three: "1,234.5"), optional decimal point. Surrounding blanks
+// are ignored. nullopt when the text is not a number (blank text included).
+std::optional<double> parseNumber(std::string_view text);
+
+// The text a control or grid cell shows for a value of this field; empty
+// fields show "". `money` applies the money format to a numeric field.
+std::string displayText(const engine::FieldDefinition& field, const engine::Value& value, bool money);
+
+// Stores typed text into a field of the record buffer. Blank text empties
+// a numeric, date or logical field. Numbers as parseNumber reads them,
+// dates as mm/dd/yyyy (m/d/yy too), logicals T/F/Y/N. Text that does not
+// fit the field's type throws engine::Error(kTypeMismatch) with a message
+// for the user; the field keeps its value.
+void storeText(engine::Cursor& cursor, const engine::FieldDefinition& field, std::string_view text);
+
+}  // namespace vantrel::ui

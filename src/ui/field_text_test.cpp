@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include "ui/field_text.h"
+
+namespace vantrel::ui {
+namespace {
+
+TEST(FieldTextTest, MoneyUsesTheDisplayFormat) {
+  const std::pair<double, const char*> cases[] = {
+      {0, "0.00"},           {0.5, "0.50"},           {12.344, "12.34"},         {12.345, "12.35"},
+      {1.005, "1.01"},       {-1.005, "-1.01"},       {999.999, "1,000.00"},     {1234.5, "1,234.50"},
+      {123456, "123,456.00"}, {1234567.891, "1,234,567.89"}, {-1234.5, "-1,234.50"}, {-0.001, "0.00"},
+      {1234567890.1, "1,234,567,890.10"},
+  };
+  for (const auto& [amount, shown] : cases) EXPECT_EQ(formatMoney(amount), shown) << amount;
+}
+
+TEST(FieldTextTest, NumbersAreReadAsTypedAndBadInputIsRefused) {
+  const std::pair<const char*, std::optional<double>> cases[] = {
+      {"12", 12},          {" 12.50 ", 12.5},    {"-3", -3},           {"+4.25", 4.25},      {".5", 0.5},
+      {"1,234.50", 1234.5}, {"12,345,678", 12345678}, {"1234567", 1234567}, {"7.", 7},
+      {"", std::nullopt},   {"   ", std::nullopt}, {"-", std::nullopt},  {".", std::nullopt}, {"1,23", std::nullopt},
+      {"12a", std::nullopt}, {"1.2.3", std::nullopt}, {",123", std::nullopt}, {"1,2345", std::nullopt},
+      {"1.234,5", std::nullopt}, {"1 000", std::nullopt},
+  };
+  for (const auto& [typed, expected] : cases) EXPECT_EQ(parseNumber(typed), expected) << '"' << typed << '"';
+}
+
+TEST(FieldTextTest, ValuesShowAsTheirFieldWants) {
+  using engine::Date;
+  using engine::FieldDefinition;
+  using engine::FieldType;
+  using engine::Value;
+  const FieldDefinition amount{"CHARGES", FieldType::kNumeric, 12, 2};
+  const FieldDefinition pieces{"PIECES", FieldType::kNumeric, 5, 0};
+  const FieldDefinition name{"NAME", FieldType::kCharacter, 30, 0};
+  const FieldDefinition date{"ORDER_DATE", FieldType::kDate, 8, 0};
+  const FieldDefinition flag{"INACTIVE", FieldType::kLogical, 1, 0};
+  EXPECT_EQ(displayText(amount, Value(1234.5), true), "1,234.50");
+  EXPECT_EQ(displayText(amount, Value(1234.5), false), "1234.50");
+  EXPECT_EQ(displayText(amount, Value(), true), "");
+  EXPECT_EQ(displayText(pieces, Value(12), false), "12");
+  EXPECT_EQ(formatFixed(0.05, 1), "0.1");
+  EXPECT_EQ(formatFixed(-7, 3), "-7.000");
+  EXPECT_EQ(displayText(name, Value("ACME"), false), "ACME");
+  EXPECT_EQ(displayText(date, Value(Date::fromYmd(2026, 1, 5)), false), "01/05/2026");
+  EXPECT_EQ(displayText(flag, Value(true), false), "True");
+  EXPECT_EQ(displayText(flag, Value(false), false), "False");
+  EXPECT_TRUE(sameFieldName("Cust_Num", "CUST_NUM"));
+  EXPECT_FALSE(sameFieldName("CUST_NUM", "CUST_NU"));
+}
+
+}  // namespace
+}  // namespace vantrel::ui

@@ -1,0 +1,427 @@
+#include <gtest/gtest.h>
+
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTest>
+#include <atomic>
+#include <cstdio>
+
+#include "engine/database.h"
+#include "engine/dbf_format.h"
+#include "engine/file_system.h"
+#include "ui/data_grid.h"
+#include "ui/data_source.h"
+#include "ui/scripted_prompt.h"
+#include "ui/test_tables.h"
+
+namespace vantrel::ui {
+namespace {
+
+// Counts the bytes read from table files, to show the grid reads the rows
+// on screen and not the table.
+class CountingFileSystem : public engine::FileSystem {
+ public:
+  std::unique_ptr<engine::File> open(const std::string& path, engine::OpenMode mode) override {
+    return std::make_unique<CountingFile>(m_base.open(path, mode), *this);
+  }
+  bool exists(const std::string& path) override { return m_base.exists(path); }
+  bool isDirectory(const std::string& path) override { return m_base.isDirectory(path); }
+  void remove(const std::string& path) override { m_base.remove(path); }
+  void rename(const std::string& from, const std::string& to) override { m_base.rename(from, to); }
+  std::vector<std::string> listDirectory(const std::string& dir) override { return m_base.listDirectory(dir); }
+  void createDirectories(const std::string& dir) override { m_base.createDirectories(dir); }
+  void syncDirectory(const std::string&) override {}
+
+  std::atomic<uint64_t> tableBytesRead{0};
+
+ private:
+  class CountingFile : public engine::File {
+   public:
+    CountingFile(std::unique_ptr<engine::File> base, CountingFileSystem& fs) : m_base(std::move(base)), m_fs(fs) {
+      const std::string& p = m_base->path();
+      m_isTable = p.size() > 4 && (p.substr(p.size() - 4) == ".DBF" || p.substr(p.size() - 4) == ".dbf");
+    }
+    size_t readAt(uint64_t offset, void* buffer, size_t n) override {
+      size_t got = m_base->readAt(offset, buffer, n);
+      if (m_isTable) m_fs.tableBytesRead += got;
+      return got;
+    }
+    void writeAt(uint64_t offset, const void* buffer, size_t n) override { m_base->writeAt(offset, buffer, n); }
+    uint64_t size() override { return m_base->size(); }
+    void truncate(uint64_t size) override { m_base->truncate(size); }
+    void sync() override {}  // test data: durability does not matter, speed does
+    bool lock(uint64_t offset, uint64_t length, engine::LockType type, bool wait) override {
+      return m_base->lock(offset, length, type, wait);
+    }
+    void unlock(uint64_t offset, uint64_t length) override { m_base->unlock(offset, length); }
+    const std::string& path() const override { return m_base->path(); }
+
+   private:
+    std::unique_ptr<engine::File> m_base;
+    CountingFileSystem& m_fs;
+    bool m_isTable = false;
+  };
+
+  engine::FileSystem& m_base = engine::FileSystem::standard();
+};
+
+std::string orderNumber(int n) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%010d", n);
+  return text;
+}
+
+// 200,000 orders, made once for the whole test program. Order numbers
+// 1..200000 are stored in a shuffled order, so the ORDER_NUM tag and the
+// record order differ; customer numbers C00..C49 go round.
+class LargeTable {
+ public:
+  static constexpr int kRows = 200000;
+  static LargeTable& get() {
+    static LargeTable table;
+    return table;
+  }
+  std::unique_ptr<engine::Cursor> open(std::string_view index) {
+    std::unique_ptr<engine::Cursor> c = db.open("ORDERS");
+    c->setIndex(index);
+    c->first();
+    return c;
+  }
+  static int orderAt(int recordNumber) { return static_cast<int>((int64_t{recordNumber} * 7919) % kRows) + 1; }
+
+  CountingFileSystem fs;
+  vantrel::testing::TempFolder folder;
+  engine::Database db{folder.path(), fs};
+  uint64_t fileSize = 0;
+
+ private:
+  LargeTable() {
+    writeTableFile(folder.file("ORDERS.DBF"));
+    std::unique_ptr<engine::Cursor> c = db.open("ORDERS", {.exclusive = true});
+    c->reindex({{"ORDER_NUM", "ORDER_NUM"}, {"CUST_NUM", "CUST_NUM"}});
+  }
+
+  // Written as bytes: appending the rows one by one through the engine would
+  // take most of the test program's time.
+  void writeTableFile(const std::string& path) {
+    namespace dbf = engine::dbf;
+    const std::vector<engine::FieldDefinition> fields =
+        engine::parseFieldDefinitions("ORDER_NUM C10; CUST_NUM C8; AMOUNT N10,2");
+    const uint32_t headerLength = dbf::kHeaderSize + dbf::kDescriptorSize * fields.size() + 1;
+    const uint32_t recordLength = 1 + 10 + 8 + 10;
+    std::string file(headerLength, '\0');
+    auto put16 = [&](uint32_t at, uint32_t v) {
+      file[at] = static_cast<char>(v & 0xFF);
+      file[at + 1] = static_cast<char>(v >> 8);
+    };
+    file[dbf::kVersionOffset] = static_cast<char>(dbf::kVersionDbase3);
+    file[dbf::kDateOffset] = 126;
+    file[dbf::kDateOffset + 1] = 12;
+    file[dbf::kDateOffset + 2] = 13;
+    put16(dbf::kCountOffset, kRows & 0xFFFF);
+    put16(dbf::kCountOffset + 2, kRows >> 16);
+    put16(dbf::kHeaderLengthOffset, headerLength);
+    put16(dbf::kRecordLengthOffset, recordLength);
+    file[dbf::kCodePageOffset] = static_cast<char>(dbf::kCodePageWindows1252);
+    uint32_t fieldOffset = 1;
+    for (size_t i = 0; i < fields.size(); ++i) {
+      const uint32_t at = dbf::kHeaderSize + dbf::kDescriptorSize * static_cast<uint32_t>(i);
+      file.replace(at + dbf::kNameOffset, fields[i].name.size(), fields[i].name);
+      file[at + dbf::kTypeOffset] = static_cast<char>(fields[i].type);
+      put16(at + dbf::kFieldOffsetOffset, fieldOffset);
+      file[at + dbf::kLengthOffset] = static_cast<char>(fields[i].width);
+      file[at + dbf::kDecimalsOffset] = static_cast<char>(fields[i].decimals);
+      fieldOffset += static_cast<uint32_t>(fields[i].width);
+    }
+    file[headerLength - 1] = static_cast<char>(dbf::kHeaderTerminator);
+    file.reserve(headerLength + static_cast<size_t>(kRows) * recordLength + 1);
+    char record[64];
+    for (int r = 1; r <= kRows; ++r) {
+      std::snprintf(record, sizeof record, " %010dC%02d     %10.2f", orderAt(r), r % 50, r % 1000 + 0.5);
+      file.append(record, recordLength);
+    }
+    file += static_cast<char>(dbf::kEndOfFile);
+    vantrel::testing::writeFile(path, file);
+    fileSize = file.size();
+  }
+};
+
+const std::vector<GridColumn> kOrderColumns = {
+    {"ORDER_NUM", "Order #", 10}, {"CUST_NUM", "Customer", 0}, {"AMOUNT", "Amount", 12}};
+
+class GridTest : public ::testing::Test {
+ protected:
+  void TearDown() override { EXPECT_TRUE(prompt.faults().empty()); }
+
+  // The user's cursor and the grid's reader on the large table.
+  void openLarge(std::string_view index) {
+    LargeTable& table = LargeTable::get();
+    user = table.open(index);
+    reader = table.db.open("ORDERS");
+  }
+  void openCustomers() {
+    customers = std::make_unique<testing::CustomerFolder>();
+    user = customers->open();
+    reader = customers->db.open("CUSTOMER");
+  }
+  // A grid over `user`, shown at a fixed size.
+  DataGrid& makeGrid(std::vector<GridColumn> columns) {
+    source = std::make_unique<DataSource>(*user, prompt);
+    grid = std::make_unique<DataGrid>(*source, *reader, std::move(columns));
+    grid->resize(500, 300);
+    EXPECT_TRUE(testing::showActive(*grid));
+    grid->view().setFocus();
+    return *grid;
+  }
+  QString cell(int row, int column) const {
+    return grid->model().data(grid->model().index(row, column)).toString();
+  }
+  QString currentCell(int column) const { return cell(grid->model().currentRow(), column); }
+  void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(&grid->view(), k, mods); }
+
+  // Declared in the order they are needed: a source must not outlive its cursor.
+  ScriptedPrompt prompt;
+  std::unique_ptr<testing::CustomerFolder> customers;
+  std::unique_ptr<engine::Cursor> master;
+  std::unique_ptr<engine::Cursor> user;
+  std::unique_ptr<engine::Cursor> reader;
+  std::unique_ptr<DataSource> source;
+  std::unique_ptr<DataGrid> grid;
+};
+
+TEST_F(GridTest, ALargeTableOpensReadingOnlyTheRowsOnScreenAndScrollsToTheEndAndBack) {
+  LargeTable& table = LargeTable::get();
+  openLarge("ORDER_NUM");
+  table.fs.tableBytesRead = 0;
+
+  DataGrid& g = makeGrid(kOrderColumns);
+  GridModel& model = g.model();
+  const int page = model.pageSize();
+  ASSERT_GT(page, 5);
+  EXPECT_EQ(model.rowCount(), page);
+  EXPECT_EQ(model.currentRow(), 0);
+  EXPECT_EQ(cell(0, 0).toStdString(), orderNumber(1));
+  EXPECT_EQ(cell(page - 1, 0).toStdString(), orderNumber(page));
+  EXPECT_EQ(model.scrollPosition(), 0);
+  EXPECT_EQ(model.scrollRange(), LargeTable::kRows - page);
+  EXPECT_TRUE(g.scrollBar().isVisible());
+
+  key(Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(user->asString("ORDER_NUM"), orderNumber(LargeTable::kRows));
+  EXPECT_EQ(model.currentRow(), page - 1);
+  EXPECT_EQ(cell(0, 0).toStdString(), orderNumber(LargeTable::kRows - page + 1));
+  EXPECT_EQ(model.scrollPosition(), model.scrollRange());
+  EXPECT_EQ(g.scrollBar().sliderPosition(), g.scrollBar().maximum());
+
+  key(Qt::Key_Up);
+  EXPECT_EQ(user->asString("ORDER_NUM"), orderNumber(LargeTable::kRows - 1));
+  EXPECT_EQ(model.currentRow(), page - 2);
+
+  key(Qt::Key_Home, Qt::ControlModifier);
+  EXPECT_EQ(user->asString("ORDER_NUM"), orderNumber(1));
+  EXPECT_EQ(model.currentRow(), 0);
+  EXPECT_EQ(model.scrollPosition(), 0);
+
+  // Paging walks: each Page Down lands a page further, at the bottom row.
+  for (int k = 1; k <= 3; ++k) {
+    key(Qt::Key_PageDown);
+    EXPECT_EQ(user->asString("ORDER_NUM"), orderNumber(k * page + 1)) << k;
+    EXPECT_EQ(model.currentRow(), page - 1);
+  }
+  EXPECT_EQ(model.scrollPosition(), 3 * page + 1 - page);
+  key(Qt::Key_PageUp);
+  EXPECT_EQ(user->asString("ORDER_NUM"), orderNumber(2 * page + 1));
+  EXPECT_EQ(model.currentRow(), 0);
+  EXPECT_EQ(model.scrollPosition(), 2 * page);
+
+  // All of it read a few pages of records, not the table.
+  EXPECT_LT(table.fs.tableBytesRead.load(), table.fileSize / 50);
+}
+
+TEST_F(GridTest, TheScrollBarThumbPutsThatPartOfTheTableOnScreen) {
+  openLarge("ORDER_NUM");
+  DataGrid& g = makeGrid(kOrderColumns);
+
+  // Index order: walked from the nearest end.
+  g.model().moveToPosition(150000);
+  EXPECT_EQ(user->asString("ORDER_NUM"), orderNumber(150001));
+  EXPECT_EQ(g.model().currentRow(), 0);
+  EXPECT_EQ(g.model().scrollPosition(), 150000);
+  EXPECT_EQ(g.scrollBar().sliderPosition(), 150000);
+
+  // Record order: straight to the record number.
+  user->setIndex("");
+  g.model().moveToPosition(100000);
+  EXPECT_EQ(user->recordNumber(), 100001u);
+  EXPECT_EQ(user->asString("ORDER_NUM"), orderNumber(LargeTable::orderAt(100001)));
+  EXPECT_EQ(g.model().scrollPosition(), 100000);
+
+  g.model().moveToPosition(g.model().scrollRange());
+  EXPECT_EQ(user->recordNumber(), static_cast<uint32_t>(LargeTable::kRows));
+}
+
+TEST_F(GridTest, TheGridFollowsTheCursorsMovesIndexAndFilter) {
+  openLarge("ORDER_NUM");
+  DataGrid& g = makeGrid(kOrderColumns);
+  const int page = g.model().pageSize();
+
+  ASSERT_TRUE(user->findKey({engine::Value(orderNumber(123456))}));
+  EXPECT_EQ(currentCell(0).toStdString(), orderNumber(123456));
+  EXPECT_EQ(g.view().currentIndex().row(), g.model().currentRow());
+  user->next();  // within the window: the window stays
+  EXPECT_EQ(currentCell(0).toStdString(), orderNumber(123457));
+
+  user->setFilter("CUST_NUM = 'C07'");
+  ASSERT_TRUE(user->hasRecord());
+  for (int r = 0; r < g.model().rowCount(); ++r) EXPECT_EQ(cell(r, 1), "C07") << r;
+  EXPECT_EQ(currentCell(0).toStdString(), user->asString("ORDER_NUM"));
+  key(Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(user->asString("CUST_NUM"), "C07");
+  EXPECT_EQ(currentCell(0).toStdString(), user->asString("ORDER_NUM"));
+
+  user->clearFilter();
+  user->setIndex("");
+  user->first();
+  EXPECT_EQ(user->recordNumber(), 1u);
+  EXPECT_EQ(cell(0, 0).toStdString(), orderNumber(LargeTable::orderAt(1)));
+  EXPECT_EQ(cell(page - 1, 0).toStdString(), orderNumber(LargeTable::orderAt(page)));
+}
+
+TEST_F(GridTest, ClicksKeysAndTheWheelMoveTheCursor) {
+  openCustomers();
+  DataGrid& g = makeGrid({{"CUST_NUM"}, {"NAME", "Customer Name"}, {"BALANCE"}});
+  EXPECT_EQ(g.model().rowCount(), 3);
+  EXPECT_FALSE(g.scrollBar().isVisible());  // everything is on screen
+  EXPECT_EQ(g.model().headerData(1, Qt::Horizontal).toString(), "Customer Name");
+  EXPECT_EQ(g.model().headerData(0, Qt::Horizontal).toString(), "CUST_NUM");
+
+  QTableView& view = g.view();
+  QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(g.model().index(2, 1)).center());
+  EXPECT_EQ(user->asString("NAME"), "ZETA");
+  key(Qt::Key_Up);
+  EXPECT_EQ(user->asString("NAME"), "BETA");
+  key(Qt::Key_Down);
+  key(Qt::Key_Down);  // at the end: stays
+  EXPECT_EQ(user->asString("NAME"), "ZETA");
+
+  QWheelEvent wheel(QPointF(10, 10), view.viewport()->mapToGlobal(QPointF(10, 10)), {}, QPoint(0, 120),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(view.viewport(), &wheel);
+  EXPECT_EQ(user->asString("NAME"), "ACME");
+
+  int activated = 0;
+  QObject::connect(&g, &DataGrid::recordActivated, [&] { ++activated; });
+  key(Qt::Key_Return);
+  g.setReadOnly(true);
+  const QPoint second = view.visualRect(g.model().index(1, 0)).center();
+  QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, second);
+  QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, second);
+  EXPECT_EQ(activated, 2);
+  EXPECT_EQ(user->asString("NAME"), "BETA");
+  EXPECT_EQ(g.model().data(g.model().index(0, 2), Qt::TextAlignmentRole).toInt() & Qt::AlignRight, Qt::AlignRight);
+}
+
+TEST_F(GridTest, CellsEditTheCurrentRecordAndMovingOnPostsIt) {
+  openCustomers();
+  DataGrid& g = makeGrid({{"CUST_NUM", "", 0, true}, {"NAME"}, {"BALANCE"}});
+  source->setMoneyFields({"BALANCE"});
+  g.model().reload();
+  EXPECT_EQ(cell(0, 2), "1,234,567.50");
+  GridModel& model = g.model();
+
+  EXPECT_FALSE(model.flags(model.index(0, 0)) & Qt::ItemIsEditable);
+  EXPECT_FALSE(model.setData(model.index(1, 1), "NOT CURRENT"));
+  ASSERT_TRUE(model.setData(model.index(0, 1), "Acme Air"));
+  ASSERT_TRUE(model.setData(model.index(0, 2), "99.5"));
+  EXPECT_EQ(user->state(), engine::CursorState::kEdit);
+  EXPECT_EQ(cell(0, 1), "Acme Air");
+  EXPECT_EQ(cell(0, 2), "99.50");
+  EXPECT_FALSE(model.setData(model.index(0, 2), "lots"));
+  EXPECT_EQ(prompt.texts(), std::vector<std::string>{"'lots' is not a valid number."});
+
+  key(Qt::Key_Down);  // posts, then moves
+  EXPECT_EQ(customers->stored("1001", "NAME"), "Acme Air");
+  EXPECT_EQ(customers->stored("1001", "BALANCE"), "99.50");
+  EXPECT_EQ(user->asString("NAME"), "BETA");
+
+  ASSERT_TRUE(model.setData(model.index(1, 1), "Beta Cargo"));
+  key(Qt::Key_Escape);
+  EXPECT_EQ(user->state(), engine::CursorState::kBrowse);
+  EXPECT_EQ(cell(1, 1), "BETA");
+  EXPECT_EQ(customers->stored("1002", "NAME"), "BETA");
+}
+
+TEST_F(GridTest, ARecordBeingInsertedShowsAsARowUntilPostedOrCancelled) {
+  openCustomers();
+  DataGrid& g = makeGrid({{"CUST_NUM"}, {"NAME"}});
+  user->next();
+  user->append();
+  EXPECT_EQ(g.model().rowCount(), 4);
+  EXPECT_EQ(g.model().currentRow(), 2);  // below the record it started on
+  user->setString("CUST_NUM", "1000");
+  user->setString("NAME", "AARDVARK");
+  EXPECT_EQ(cell(2, 1), "AARDVARK");
+  user->post();  // files in by its key: first
+  EXPECT_EQ(g.model().rowCount(), 4);
+  EXPECT_EQ(cell(0, 1), "AARDVARK");
+  EXPECT_EQ(g.model().currentRow(), 0);
+
+  user->last();
+  user->append();
+  EXPECT_EQ(g.model().currentRow(), 4);
+  user->cancel();
+  EXPECT_EQ(g.model().rowCount(), 4);
+  EXPECT_EQ(currentCell(1), "ZETA");
+}
+
+TEST_F(GridTest, ADeletedRecordLeavesTheGrid) {
+  openCustomers();
+  DataGrid& g = makeGrid({{"NAME"}});
+  user->next();
+  user->deleteRecord();
+  EXPECT_EQ(g.model().rowCount(), 2);
+  EXPECT_EQ(cell(0, 0), "ACME");
+  EXPECT_EQ(currentCell(0), "ZETA");
+  user->deleteRecord();  // the last: the cursor stays on the new last record
+  EXPECT_EQ(g.model().rowCount(), 1);
+  EXPECT_EQ(currentCell(0), "ACME");
+}
+
+TEST_F(GridTest, ADetailGridShowsTheRowsOfTheMastersRecord) {
+  customers = std::make_unique<testing::CustomerFolder>();
+  testing::CustomerFolder& folder = *customers;
+  folder.db.createTable("DIMS", engine::TableDefinition{
+                                    "DIMS", engine::parseFieldDefinitions("CUST_NUM C8; PCS N4"), {{"CUST_NUM", "CUST_NUM"}}});
+  {
+    std::unique_ptr<engine::Cursor> dims = folder.db.open("DIMS");
+    for (auto [cust, pcs] : {std::pair{"1001", 1}, {"1002", 2}, {"1001", 3}, {"1003", 4}, {"1002", 5}}) {
+      dims->append();
+      dims->setString("CUST_NUM", cust);
+      dims->setInteger("PCS", pcs);
+      dims->post();
+    }
+  }
+  master = folder.open();
+  user = folder.db.open("DIMS");
+  reader = folder.db.open("DIMS");
+  for (engine::Cursor* c : {user.get(), reader.get()}) {
+    c->setIndex("CUST_NUM");
+    c->setMasterLink(master.get(), "CUST_NUM", "CUST_NUM");
+  }
+  DataGrid& g = makeGrid({{"PCS"}});
+  auto pieces = [&] {
+    std::vector<QString> out;
+    for (int r = 0; r < g.model().rowCount(); ++r) out.push_back(cell(r, 0));
+    return out;
+  };
+  EXPECT_EQ(pieces(), (std::vector<QString>{"1", "3"}));
+  master->next();
+  EXPECT_EQ(pieces(), (std::vector<QString>{"2", "5"}));
+  EXPECT_EQ(g.model().currentRow(), 0);
+  master->next();
+  EXPECT_EQ(pieces(), (std::vector<QString>{"4"}));
+}
+
+}  // namespace
+}  // namespace vantrel::ui

@@ -1,0 +1,53 @@
+// Child windows of the main window's MDI area that exist once: asking for
+// a window that is open brings it forward (back to normal size when it was
+// minimised) instead of creating a second one; closing it frees it, and
+// the next request creates it afresh. Modal dialogs are created on the
+// heap, run, and freed when they close (execModal).
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <map>
+#include <memory>
+
+class QDialog;
+class QMdiArea;
+class QMdiSubWindow;
+class QWidget;
+
+namespace vantrel::ui {
+
+class WindowManager {
+ public:
+  explicit WindowManager(QMdiArea& area);
+
+  // The child known as `key`: the open one brought forward, or a new one
+  // from `create` (called only when none is open), shown in the area.
+  // `create` may throw (a table that does not open): nothing is shown then.
+  QWidget& show(const QString& key, const std::function<QWidget*()>& create);
+  template <class Window, class Create>
+  Window& showWindow(const QString& key, Create create) {
+    return static_cast<Window&>(show(key, [&]() -> QWidget* { return create(); }));
+  }
+
+  // The open child known as `key`, or nullptr.
+  QWidget* find(const QString& key) const;
+  bool isOpen(const QString& key) const { return find(key) != nullptr; }
+
+ private:
+  QMdiArea& m_area;
+  std::map<QString, QPointer<QMdiSubWindow>> m_windows;
+};
+
+// Runs a modal dialog and frees it when it closes. `read` (optional) runs
+// before the dialog goes, with the result of exec(), so the caller can take
+// the values it needs. Returns the result of exec().
+template <class Dialog, class Read>
+int execModal(std::unique_ptr<Dialog> dialog, Read read) {
+  const int result = dialog->exec();
+  read(*dialog, result);
+  return result;
+}
+
+}  // namespace vantrel::ui
