@@ -71,10 +71,10 @@ void readEverything(Cursor& c) {
   for (c.first(); !c.eof(); c.next()) {
     for (int i = 0; i < fields; ++i) {
       try {
-        c.value(i);
         c.asString(i);
-        c.asFloat(i);
-        c.asDate(i);
+        c.value(i);
+        if (c.field(i).type == FieldType::kNumeric) c.asFloat(i);
+        if (c.field(i).type == FieldType::kDate) c.asDate(i);
       } catch (const Error&) {
       }
     }

@@ -29,7 +29,8 @@ namespace {
 
 class MemoryFile final : public File {
  public:
-  MemoryFile(std::shared_ptr<std::string> data, std::string path) : m_data(std::move(data)), m_path(std::move(path)) {}
+  MemoryFile(std::shared_ptr<std::string> data, std::string path)
+      : m_data(std::move(data)), m_path(std::move(path)) {}
 
   size_t readAt(uint64_t offset, void* buffer, size_t n) override {
     if (offset >= m_data->size()) return 0;
@@ -60,7 +61,8 @@ class MemoryFileSystem final : public FileSystem {
   std::unique_ptr<File> open(const std::string& path, OpenMode mode) override {
     auto& data = m_files[path];
     if (!data) {
-      if (mode == OpenMode::kReadOnly || mode == OpenMode::kReadWrite) throw Error(ErrorCode::kNotFound, path);
+      if (mode == OpenMode::kReadOnly || mode == OpenMode::kReadWrite)
+        throw Error(ErrorCode::kNotFound, path);
       data = std::make_shared<std::string>();
     }
     if (mode == OpenMode::kCreate) data->clear();
@@ -87,7 +89,8 @@ const char* const kPath = "FUZZ.CDX";
 
 std::string entryKey(uint32_t i, uint32_t keyLength) {
   std::string key(keyLength, ' ');
-  for (uint32_t b = 0; b < keyLength && b < 4; ++b) key[b] = static_cast<char>('A' + (i >> (8 * (3 - b))) % 26);
+  for (uint32_t b = 0; b < keyLength && b < 4; ++b)
+    key[b] = static_cast<char>('A' + (i >> (8 * (3 - b))) % 26);
   return key;
 }
 
@@ -124,10 +127,12 @@ void buildValidFile(MemoryFileSystem& fs, const uint8_t* shape) {
 
 void reseal(std::string& file) {
   uint8_t* p = reinterpret_cast<uint8_t*>(file.data());
-  for (size_t at = fmt::kPageSize; at + fmt::kPageSize <= file.size(); at += fmt::kPageSize) fmt::sealPage(p + at);
+  for (size_t at = fmt::kPageSize; at + fmt::kPageSize <= file.size(); at += fmt::kPageSize)
+    fmt::sealPage(p + at);
   if (file.size() >= fmt::kHeaderDirectory) {
     const uint32_t used = fmt::load32(p + fmt::kHeaderUsed);
-    if (used >= fmt::kHeaderDirectory && used <= file.size() && used <= fmt::kPageSize) fmt::sealHeader(p, used);
+    if (used >= fmt::kHeaderDirectory && used <= file.size() && used <= fmt::kPageSize)
+      fmt::sealHeader(p, used);
   }
 }
 

@@ -70,7 +70,7 @@ struct Fixture {
     std::string name = ref.name;
     for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     for (const TableDefinition& t : tables)
-      if (name == t.name) return sql::TableInfo{t.name, t.fields, t.tags, nullptr};
+      if (name == t.name) return sql::TableInfo{t.fields, t.tags, nullptr};
     throw Error(ErrorCode::kNotFound, "no such table");
   }
 };
@@ -92,8 +92,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     sql::TableLookup lookup = [&f](const sql::TableRef& ref) { return f.lookup(ref); };
     if (const auto* s = std::get_if<sql::Select>(&st.body)) {
       sql::planSelect(st, *s, params, lookup);
-      // INTO would leave files behind: only plain SELECTs run.
-      if (!s->into) {
+      // INTO would leave files behind: only plain SELECTs run, and only
+      // small ones (a cross join of many tables is big, not wrong).
+      size_t tables = 0;
+      for (const syntax::Token& t : st.tokens) tables += t.isWord("FROM") || t.isWord("JOIN");
+      if (!s->into && tables <= 3) {
         std::unique_ptr<Cursor> c = sql::runQuery(*f.db, text, params);
         for (c->first(); !c->eof(); c->next())
           for (int i = 0; i < c->fieldCount(); ++i) c->value(i);

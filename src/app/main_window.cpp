@@ -17,9 +17,14 @@
 #include "app/company_password_dialog.h"
 #include "app/cover_mdi_area.h"
 #include "app/index_window.h"
+#include "app/setup_window.h"
 #include "app/web_order_watch.h"
 #include "db/current_user.h"
 #include "engine/file_system.h"
+#include "parties/agent_input_window.h"
+#include "parties/agent_search_window.h"
+#include "parties/customer_input_window.h"
+#include "parties/customer_search_window.h"
 
 namespace vantrel::app {
 namespace {
@@ -114,8 +119,21 @@ void MainWindow::buildMenus() {
       {"&Edit",
        "Edit1",
        {{"", "&Orders", "EnterWaybills1", G::any(), none},
-        {"", "&Customers", "Customers1", G::any(), none},
-        {"", drivers ? "&Drivers" : "&Agents", "Agents1", G::any(), none},
+        {"", "&Customers", "Customers1", G::any(),
+         [this] {
+           const char order = m_ctx.settings.options.at(kOptCustomerSearch);
+           const auto found = parties::runCustomerSearch(m_ctx.data, order, false, this);
+           if (found.result == parties::SearchResult::kCancel) return;
+           showSingle("Customers1", [&] { return new parties::CustomerInputWindow(m_ctx.data, found.key, order); });
+         }},
+        {"", drivers ? "&Drivers" : "&Agents", "Agents1", G::any(),
+         [this] {
+           // Held from the search into the window, so an added agent stays unposted until completed there.
+           ui::CursorLease agents(m_ctx.data, "Agents", "AIRPORT");
+           const auto found = parties::runAgentSearch(m_ctx.data, agents.cursor(), this);
+           if (found.result == parties::SearchResult::kCancel) return;
+           showSingle("Agents1", [&] { return new parties::AgentInputWindow(m_ctx.data, std::move(agents), found.key); });
+         }},
         {"", "&Dispatching", "Dispatching1", G::any(), none},
         {"", "&Master Waybill", "MasterWaybill1", G::any(), none},
         {"", "&Batch Mode", "BatchMode1", G::any(), none}}},
@@ -175,7 +193,14 @@ void MainWindow::buildMenus() {
         {"", "&Change / Delete Part #", "ChangePartNo1", G::any(), none}}},
       {"&Utilities",
        "Utilities1",
-       {{"", "&Setup", "Setup1", G::exactly(5).withPassword(), none},
+       {{"", "&Setup", "Setup1", G::exactly(5).withPassword(), [this] { showSingle("Setup1", [this] {
+           auto* setup = new SetupWindow(m_ctx);
+           connect(setup, &SetupWindow::settingsReloaded, this, [this] {
+             const bool accounting = m_ctx.settings.options.at(kOptAccountingType) == 'B';
+             findChild<QMenu*>("Accounting1")->menuAction()->setVisible(accounting);
+           });
+           return setup;
+         }); }},
         {"", "&Index", "Index1", G::atLeast(2), [this] { openIndexWindow(); }},
         {"", "&Backup Data", "BackupData1", G::atLeast(3), none},
         {"", "&Restore Data", "RestoreData1", G::exactly(5).withPassword(), none},

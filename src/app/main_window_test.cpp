@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <QAction>
+#include <QFileInfo>
 #include <QMenu>
 #include <csignal>
 
@@ -14,9 +15,11 @@
 #include "app/index_window.h"
 #include "app/passwords.h"
 #include "app/startup.h"
+#include "db/data_folder_database.h"
 #include "db/folder_setup.h"
 #include "testing/temp_folder.h"
 #include "ui/scripted_prompt.h"
+#include "ui/snapshot.h"
 
 namespace vantrel::app {
 namespace {
@@ -139,6 +142,23 @@ TEST_F(MainWindowTest, FirstShowRebuildsAMissingIndexAndRunsTheLogonWhenAsked) {
   }));
   EXPECT_EQ(logons, 1);
   EXPECT_TRUE(testing::readFile(m_dir.file("CUSTOMER.CDX")).size() > 0);
+}
+
+// Renders the main window over a demo company for review; the picture goes
+// to VANTREL_SNAPSHOT_DIR when that is set.
+TEST_F(MainWindowTest, RendersOverTheDemoCompany) {
+  {
+    auto db = db::openDataFolder(m_dir.path());
+    db::addDemoData(*db);
+  }
+  auto session = start();
+  MainWindow window(session->context());
+  window.resize(1024, 700);
+  QString folder = qEnvironmentVariable("VANTREL_SNAPSHOT_DIR", QString::fromStdString(m_dir.path()));
+  QString file = folder + "/main_window.png";
+  ui::renderToPng(window, file);
+  EXPECT_GT(QFileInfo(file).size(), 1000);
+  EXPECT_EQ(window.windowTitle(), "Vantrel - HARBORLINE AIR FREIGHT INC");
 }
 
 }  // namespace

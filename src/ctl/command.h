@@ -36,6 +36,9 @@ int runNextOrderNumber(const Args& args, std::ostream& out, std::ostream& err);
 int runReport(const Args& args, std::ostream& out, std::ostream& err);
 int runSql(const Args& args, std::ostream& out, std::ostream& err);
 int runRecalc(const Args& args, std::ostream& out, std::ostream& err);
+int runBackup(const Args& args, std::ostream& out, std::ostream& err);
+int runRestore(const Args& args, std::ostream& out, std::ostream& err);
+int runUpdate(const Args& args, std::ostream& out, std::ostream& err);
 
 // The data folder argument of a command: must exist unless allowMissing.
 std::string folderArgument(const Args& args, size_t index, bool allowMissing = false);

@@ -14,6 +14,9 @@ const std::vector<Command>& commands() {
        runReport},
       {"sql", "sql DIR STATEMENT", runSql},
       {"recalc", "recalc DIR ORDER_NUM... | --all", runRecalc},
+      {"backup", "backup DIR TARGET", runBackup},
+      {"restore", "restore DIR SOURCE", runRestore},
+      {"update", "update DIR [--no-backup]", runUpdate},
   };
   return all;
 }

@@ -11,6 +11,7 @@
 #include <ostream>
 
 #include "ctl/command.h"
+#include "ctl/csv.h"
 #include "db/data_module.h"
 #include "engine/database.h"
 #include "orders/batch_recalc.h"
@@ -44,16 +45,6 @@ class StreamPrompt : public ui::Prompt {
  private:
   std::ostream& m_err;
 };
-
-std::string csvField(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + "\"";
-}
 
 void printHeader(std::ostream& out) {
   out << "ORDER_NUM";

@@ -15,9 +15,9 @@
 #include <memory>
 
 #include "db/data_folder.h"
-#include "documents/report_request.h"
 #include "documents/report_job.h"
 #include "documents/report_output.h"
+#include "documents/report_request.h"
 #include "documents/standard_reports.h"
 #include "engine/database.h"
 #endif
@@ -49,7 +49,8 @@ void ensureGuiApplication() {
 
 int runReport(const Args& args, std::ostream& out, std::ostream& err) {
   std::string folder = folderArgument(args, 0);
-  if (args.size() < 2 || args[1].empty() || args[1].front() == '-') throw CommandError("the report stem is missing");
+  if (args.size() < 2 || args[1].empty() || args[1].front() == '-')
+    throw CommandError("the report stem is missing");
   std::string stem = args[1];
   std::string pdf;
   documents::ReportRequest request;
@@ -99,9 +100,10 @@ int runReport(const Args& args, std::ostream& out, std::ostream& err) {
   documents::PreparedReport prepared = documents::prepareReport(request, folders);
   for (const std::string& notice : prepared.notices) err << notice << "\n";
   documents::ReportJob job(prepared.definition, prepared.options);
-  int pages = documents::writePdf(job, QString::fromStdString(pdf), QString::fromStdString(request.windowTitle));
-  out << "wrote " << pages << " page" << (pages == 1 ? "" : "s") << " of " << request.reportFile << " to " << pdf
-      << "\n";
+  int pages =
+      documents::writePdf(job, QString::fromStdString(pdf), QString::fromStdString(request.windowTitle));
+  out << "wrote " << pages << " page" << (pages == 1 ? "" : "s") << " of " << request.reportFile << " to "
+      << pdf << "\n";
   return kExitDone;
 }
 

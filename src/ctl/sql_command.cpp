@@ -7,6 +7,7 @@
 
 #include "db/data_folder_database.h"
 #include "ctl/command.h"
+#include "ctl/csv.h"
 #include "engine/database.h"
 
 namespace vantrel::ctl {
@@ -19,16 +20,6 @@ bool isSelect(const std::string& sql) {
   while (i < sql.size() && std::isalpha(static_cast<unsigned char>(sql[i])))
     word += static_cast<char>(std::toupper(static_cast<unsigned char>(sql[i++])));
   return word == "SELECT";
-}
-
-std::string csvField(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + "\"";
 }
 
 std::string formatNumber(double v, int decimals) {

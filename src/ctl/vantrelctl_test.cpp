@@ -147,6 +147,30 @@ TEST(Vantrelctl, TwoProcessesDrawingOrderNumbersNeverShareOne) {
   EXPECT_EQ(*all.rbegin(), 2 * kEach);
 }
 
+TEST(Vantrelctl, SqlPrintsCsvAndCountsChangedRows) {
+  TempFolder dir;
+  ASSERT_EQ(ctl({"init", dir.path()}).exitCode, 0);
+  {
+    engine::Database db(dir.path());
+    auto c = db.open("CUSTOMER");
+    c->append();
+    c->setString("CUST_NUM", "C1");
+    c->setString("NAME", "O'BRIEN, \"THE\" CATERERS");
+    c->setBool("INACTIVE", false);
+    c->post();
+  }
+  ProcessResult select =
+      ctl({"sql", dir.path(), "SELECT CUST_NUM, NAME, INACTIVE FROM CUSTOMER WHERE INACTIVE = FALSE ORDER BY CUST_NUM"});
+  ASSERT_EQ(select.exitCode, 0) << select.err;
+  EXPECT_EQ(select.out, "CUST_NUM,NAME,INACTIVE\r\nC1,\"O'BRIEN, \"\"THE\"\" CATERERS\",false\r\n");
+  ProcessResult update = ctl({"sql", dir.path(), "UPDATE CUSTOMER SET INACTIVE = TRUE WHERE CUST_NUM = 'C1'"});
+  ASSERT_EQ(update.exitCode, 0) << update.err;
+  EXPECT_EQ(update.out, "1\n");
+  ProcessResult bad = ctl({"sql", dir.path(), "SELEC * FROM CUSTOMER"});
+  EXPECT_EQ(bad.exitCode, 2);
+  EXPECT_FALSE(bad.err.empty());
+}
+
 TEST(Vantrelctl, ErrorsExitTwoWithAMessage) {
   TempFolder dir;
   struct Case {

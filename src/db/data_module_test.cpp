@@ -162,6 +162,7 @@ TEST_F(DataModuleTest, NewRecordDefaultsAndDiscards) {
 
   auto& dims = m_data->acquire("tblDims");
   dims.append();
+  EXPECT_EQ(dims.asString("ORDER_NUM"), "400");  // a detail line belongs to the current order
   EXPECT_EQ(dims.asInteger("PCS"), 0);
   EXPECT_FALSE(dims.isEmpty("HEIGHT"));
   dims.cancel();

@@ -34,10 +34,14 @@ bool boolOf(const Value& v) { return v.type() == Value::Type::kLogical && v.logi
 
 Value defaultOf(FormulaType type) {
   switch (type) {
-    case FormulaType::kText: return Value(std::string());
-    case FormulaType::kNumber: return Value(0.0);
-    case FormulaType::kDate: return Value(Date());
-    case FormulaType::kBoolean: return Value(false);
+    case FormulaType::kText:
+      return Value(std::string());
+    case FormulaType::kNumber:
+      return Value(0.0);
+    case FormulaType::kDate:
+      return Value(Date());
+    case FormulaType::kBoolean:
+      return Value(false);
   }
   return {};
 }
@@ -58,7 +62,8 @@ int compareValues(const Value& a, const Value& b, FormulaType type) {
       Date x = dateOf(a), y = dateOf(b);
       return x < y ? -1 : (x == y ? 0 : 1);
     }
-    case FormulaType::kBoolean: return int(boolOf(a)) - int(boolOf(b));
+    case FormulaType::kBoolean:
+      return int(boolOf(a)) - int(boolOf(b));
   }
   return 0;
 }
@@ -70,10 +75,14 @@ std::string u(const QString& s) { return s.toStdString(); }
 
 const char* formulaTypeName(FormulaType type) {
   switch (type) {
-    case FormulaType::kText: return "text";
-    case FormulaType::kNumber: return "number";
-    case FormulaType::kDate: return "date";
-    case FormulaType::kBoolean: return "boolean";
+    case FormulaType::kText:
+      return "text";
+    case FormulaType::kNumber:
+      return "number";
+    case FormulaType::kDate:
+      return "date";
+    case FormulaType::kBoolean:
+      return "boolean";
   }
   return "?";
 }
@@ -139,8 +148,8 @@ std::string formatNumber(double value, std::string_view pattern) {
     while (text.size() > keep && text.back() == '0') text.pop_back();
     if (text.back() == '.') text.pop_back();
   }
-  size_t wholeDigits = std::count_if(text.begin(), std::find(text.begin(), text.end(), '.'),
-                                     [](char c) { return c != ','; });
+  size_t wholeDigits =
+      std::count_if(text.begin(), std::find(text.begin(), text.end(), '.'), [](char c) { return c != ','; });
   if (minWhole == 0 && text.rfind("0", 0) == 0 && wholeDigits == 1 && text.size() > 1) {
     text.erase(0, 1);  // "#.00" shows .50
   }
@@ -150,8 +159,9 @@ std::string formatNumber(double value, std::string_view pattern) {
 
 std::string formatDate(Date date, std::string_view pattern) {
   if (date.isEmpty()) return "";
-  static const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
-                                        "July",    "August",   "September", "October", "November", "December"};
+  static const char* const kMonths[] = {"January",   "February", "March",    "April",
+                                        "May",       "June",     "July",     "August",
+                                        "September", "October",  "November", "December"};
   static const char* const kDays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                       "Thursday", "Friday", "Saturday"};
   auto two = [](int n) { return (n < 10 ? "0" : "") + std::to_string(n); };
@@ -164,15 +174,23 @@ std::string formatDate(Date date, std::string_view pattern) {
     if (c == 'y') {
       out += run >= 3 ? std::to_string(date.year()) : two(date.year() % 100);
     } else if (c == 'M') {
-      if (run >= 4) out += kMonths[date.month() - 1];
-      else if (run == 3) out += std::string(kMonths[date.month() - 1]).substr(0, 3);
-      else if (run == 2) out += two(date.month());
-      else out += std::to_string(date.month());
+      if (run >= 4)
+        out += kMonths[date.month() - 1];
+      else if (run == 3)
+        out += std::string(kMonths[date.month() - 1]).substr(0, 3);
+      else if (run == 2)
+        out += two(date.month());
+      else
+        out += std::to_string(date.month());
     } else if (c == 'd') {
-      if (run >= 4) out += kDays[date.dayOfWeek()];
-      else if (run == 3) out += std::string(kDays[date.dayOfWeek()]).substr(0, 3);
-      else if (run == 2) out += two(date.day());
-      else out += std::to_string(date.day());
+      if (run >= 4)
+        out += kDays[date.dayOfWeek()];
+      else if (run == 3)
+        out += std::string(kDays[date.dayOfWeek()]).substr(0, 3);
+      else if (run == 2)
+        out += two(date.day());
+      else
+        out += std::to_string(date.day());
     } else {
       out.append(run, c);
     }
@@ -183,11 +201,16 @@ std::string formatDate(Date date, std::string_view pattern) {
 
 std::string valueText(const Value& value) {
   switch (value.type()) {
-    case Value::Type::kNull: return "";
-    case Value::Type::kText: return value.text();
-    case Value::Type::kNumber: return formatNumber(value.number(), 2);
-    case Value::Type::kDate: return value.date().toMdy();
-    case Value::Type::kLogical: return value.logical() ? "True" : "False";
+    case Value::Type::kNull:
+      return "";
+    case Value::Type::kText:
+      return value.text();
+    case Value::Type::kNumber:
+      return formatNumber(value.number(), 2);
+    case Value::Type::kDate:
+      return value.date().toMdy();
+    case Value::Type::kLogical:
+      return value.logical() ? "True" : "False";
   }
   return "";
 }
@@ -287,9 +310,29 @@ struct FormulaBuilder {
 namespace {
 
 enum class Tok {
-  kEnd, kString, kNumber, kField, kFormulaRef, kRunningRef, kName,
-  kLParen, kRParen, kLBracket, kRBracket, kComma,
-  kPlus, kMinus, kStar, kSlash, kAmp, kEq, kNe, kLt, kLe, kGt, kGe,
+  kEnd,
+  kString,
+  kNumber,
+  kField,
+  kFormulaRef,
+  kRunningRef,
+  kName,
+  kLParen,
+  kRParen,
+  kLBracket,
+  kRBracket,
+  kComma,
+  kPlus,
+  kMinus,
+  kStar,
+  kSlash,
+  kAmp,
+  kEq,
+  kNe,
+  kLt,
+  kLe,
+  kGt,
+  kGe,
 };
 
 struct Token {
@@ -302,7 +345,8 @@ struct Token {
   bool is(std::string_view word) const {
     if (kind != Tok::kName || text.size() != word.size()) return false;
     for (size_t i = 0; i < word.size(); ++i)
-      if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(word[i])))
+      if (std::tolower(static_cast<unsigned char>(text[i])) !=
+          std::tolower(static_cast<unsigned char>(word[i])))
         return false;
     return true;
   }
@@ -355,11 +399,13 @@ std::vector<Token> tokenize(std::string_view text) {
       t.text = std::string(text.substr(start, i - start));
       char* end = nullptr;
       t.number = std::strtod(t.text.c_str(), &end);
-      if (end != t.text.c_str() + t.text.size()) throw FormulaError("'" + t.text + "' is not a number", start);
+      if (end != t.text.c_str() + t.text.size())
+        throw FormulaError("'" + t.text + "' is not a number", start);
       t.kind = Tok::kNumber;
     } else if (c == '{') {
       size_t close = text.find('}', i);
-      if (close == std::string_view::npos) throw FormulaError("the field name starting here has no closing }", i);
+      if (close == std::string_view::npos)
+        throw FormulaError("the field name starting here has no closing }", i);
       std::string inner = trimmed(text.substr(i + 1, close - i - 1));
       if (!inner.empty() && (inner[0] == '@' || inner[0] == '#')) {
         t.kind = inner[0] == '@' ? Tok::kFormulaRef : Tok::kRunningRef;
@@ -383,25 +429,52 @@ std::vector<Token> tokenize(std::string_view text) {
       ++i;
       char next = i < text.size() ? text[i] : '\0';
       switch (c) {
-        case '(': t.kind = Tok::kLParen; break;
-        case ')': t.kind = Tok::kRParen; break;
-        case '[': t.kind = Tok::kLBracket; break;
-        case ']': t.kind = Tok::kRBracket; break;
-        case ',': t.kind = Tok::kComma; break;
-        case '+': t.kind = Tok::kPlus; break;
-        case '-': t.kind = Tok::kMinus; break;
-        case '*': t.kind = Tok::kStar; break;
-        case '/': t.kind = Tok::kSlash; break;
-        case '&': t.kind = Tok::kAmp; break;
-        case '=': t.kind = Tok::kEq; break;
+        case '(':
+          t.kind = Tok::kLParen;
+          break;
+        case ')':
+          t.kind = Tok::kRParen;
+          break;
+        case '[':
+          t.kind = Tok::kLBracket;
+          break;
+        case ']':
+          t.kind = Tok::kRBracket;
+          break;
+        case ',':
+          t.kind = Tok::kComma;
+          break;
+        case '+':
+          t.kind = Tok::kPlus;
+          break;
+        case '-':
+          t.kind = Tok::kMinus;
+          break;
+        case '*':
+          t.kind = Tok::kStar;
+          break;
+        case '/':
+          t.kind = Tok::kSlash;
+          break;
+        case '&':
+          t.kind = Tok::kAmp;
+          break;
+        case '=':
+          t.kind = Tok::kEq;
+          break;
         case '<':
-          if (next == '>') t.kind = Tok::kNe, ++i;
-          else if (next == '=') t.kind = Tok::kLe, ++i;
-          else t.kind = Tok::kLt;
+          if (next == '>')
+            t.kind = Tok::kNe, ++i;
+          else if (next == '=')
+            t.kind = Tok::kLe, ++i;
+          else
+            t.kind = Tok::kLt;
           break;
         case '>':
-          if (next == '=') t.kind = Tok::kGe, ++i;
-          else t.kind = Tok::kGt;
+          if (next == '=')
+            t.kind = Tok::kGe, ++i;
+          else
+            t.kind = Tok::kGt;
           break;
         default:
           throw FormulaError(std::string("the character '") + c + "' has no meaning here", t.pos);
@@ -415,7 +488,8 @@ std::vector<Token> tokenize(std::string_view text) {
 
 class Parser {
  public:
-  Parser(std::string_view text, FormulaScope& scope) : m_text(text), m_tokens(tokenize(text)), m_scope(scope) {}
+  Parser(std::string_view text, FormulaScope& scope)
+      : m_text(text), m_tokens(tokenize(text)), m_scope(scope) {}
 
   NodePtr parseAll() {
     if (peek().kind == Tok::kEnd) throw FormulaError("the formula is empty", 0);
@@ -445,15 +519,16 @@ class Parser {
     return trimmed(m_text.substr(t.pos, end - t.pos));
   }
   void expect(Tok kind, const char* what) {
-    if (!takeIf(kind)) throw FormulaError(std::string("expected ") + what + " but found '" + spelling(peek()) + "'",
-                                          peek().pos);
+    if (!takeIf(kind))
+      throw FormulaError(std::string("expected ") + what + " but found '" + spelling(peek()) + "'",
+                         peek().pos);
   }
 
   static void need(const NodePtr& n, FormulaType type, const char* where) {
     if (n->type != type)
-      throw FormulaError(std::string(where) + " needs a " + formulaTypeName(type) + ", not a " +
-                             formulaTypeName(n->type),
-                         n->pos);
+      throw FormulaError(
+          std::string(where) + " needs a " + formulaTypeName(type) + ", not a " + formulaTypeName(n->type),
+          n->pos);
   }
 
   template <class Body>
@@ -509,9 +584,9 @@ class Parser {
 
   void sameType(const NodePtr& a, const NodePtr& b, size_t pos, const std::string& op) {
     if (a->type != b->type)
-      throw FormulaError("'" + op + "' cannot compare a " + formulaTypeName(a->type) + " with a " +
-                             formulaTypeName(b->type),
-                         pos);
+      throw FormulaError(
+          "'" + op + "' cannot compare a " + formulaTypeName(a->type) + " with a " + formulaTypeName(b->type),
+          pos);
   }
 
   NodePtr parseComparison() {
@@ -528,12 +603,18 @@ class Parser {
       return call(FormulaType::kBoolean, pos, {left, right}, [k, type](const CallNode& n, FormulaContext& c) {
         int r = compareValues(n.arg(0, c), n.arg(1, c), type);
         switch (k) {
-          case Tok::kEq: return Value(r == 0);
-          case Tok::kNe: return Value(r != 0);
-          case Tok::kLt: return Value(r < 0);
-          case Tok::kLe: return Value(r <= 0);
-          case Tok::kGt: return Value(r > 0);
-          default: return Value(r >= 0);
+          case Tok::kEq:
+            return Value(r == 0);
+          case Tok::kNe:
+            return Value(r != 0);
+          case Tok::kLt:
+            return Value(r < 0);
+          case Tok::kLe:
+            return Value(r <= 0);
+          case Tok::kGt:
+            return Value(r > 0);
+          default:
+            return Value(r >= 0);
         }
       });
     }
@@ -546,10 +627,12 @@ class Parser {
         sameType(left, low, pos, "in");
         sameType(left, high, pos, "in ... to");
         FormulaType type = left->type;
-        return call(FormulaType::kBoolean, pos, {left, low, high}, [type](const CallNode& n, FormulaContext& c) {
-          Value v = n.arg(0, c);
-          return Value(compareValues(v, n.arg(1, c), type) >= 0 && compareValues(v, n.arg(2, c), type) <= 0);
-        });
+        return call(FormulaType::kBoolean, pos, {left, low, high},
+                    [type](const CallNode& n, FormulaContext& c) {
+                      Value v = n.arg(0, c);
+                      return Value(compareValues(v, n.arg(1, c), type) >= 0 &&
+                                   compareValues(v, n.arg(2, c), type) <= 0);
+                    });
       }
       need(left, FormulaType::kText, "'in' a text");
       need(low, FormulaType::kText, "'in' a text");
@@ -650,8 +733,8 @@ class Parser {
       });
     }
     const char* op = k == Tok::kPlus ? "+" : k == Tok::kMinus ? "-" : k == Tok::kStar ? "*" : "/";
-    throw FormulaError(std::string("'") + op + "' does not work on a " + formulaTypeName(a->type) + " and a " +
-                           formulaTypeName(b->type),
+    throw FormulaError(std::string("'") + op + "' does not work on a " + formulaTypeName(a->type) +
+                           " and a " + formulaTypeName(b->type),
                        pos);
   }
 
@@ -737,8 +820,10 @@ class Parser {
         expect(Tok::kRParen, ")");
         return inner;
       }
-      case Tok::kName: break;
-      default: throw FormulaError("unexpected '" + spelling(t) + "'", pos);
+      case Tok::kName:
+        break;
+      default:
+        throw FormulaError("unexpected '" + spelling(t) + "'", pos);
     }
     if (t.is("true") || t.is("false")) {
       bool v = t.is("true");
@@ -758,7 +843,8 @@ class Parser {
     size_t pos = take().pos;
     NodePtr condition = parseExpression();
     need(condition, FormulaType::kBoolean, "if");
-    if (!takeWord("then")) throw FormulaError("expected 'then' but found '" + spelling(peek()) + "'", peek().pos);
+    if (!takeWord("then"))
+      throw FormulaError("expected 'then' but found '" + spelling(peek()) + "'", peek().pos);
     NodePtr yes = parseExpression();
     NodePtr no;
     if (takeWord("else")) {
@@ -817,7 +903,8 @@ class Parser {
   static void arity(const std::string& name, const std::vector<NodePtr>& args, size_t low, size_t high,
                     size_t pos) {
     if (args.size() < low || args.size() > high) {
-      std::string count = low == high ? std::to_string(low) : std::to_string(low) + " to " + std::to_string(high);
+      std::string count =
+          low == high ? std::to_string(low) : std::to_string(low) + " to " + std::to_string(high);
       throw FormulaError(name + " takes " + count + " argument" + (high == 1 ? "" : "s") + ", not " +
                              std::to_string(args.size()),
                          pos);
@@ -830,13 +917,15 @@ class Parser {
     probe.text = written;
     auto is = [&](const char* n) { return probe.is(n); };
     using T = FormulaType;
-    if (is("Sum") || is("Count") || is("Average") || is("Maximum") || is("Minimum")) return parseAggregate(probe, pos);
+    if (is("Sum") || is("Count") || is("Average") || is("Maximum") || is("Minimum"))
+      return parseAggregate(probe, pos);
     std::vector<NodePtr> a = parseArguments();
     if (is("Date")) {
       arity("Date", a, 3, 3, pos);
       for (auto& x : a) need(x, T::kNumber, "Date");
       return call(T::kDate, pos, a, [](const CallNode& n, FormulaContext& c) {
-        auto d = Date::tryFromYmd(int(numberOf(n.arg(0, c))), int(numberOf(n.arg(1, c))), int(numberOf(n.arg(2, c))));
+        auto d = Date::tryFromYmd(int(numberOf(n.arg(0, c))), int(numberOf(n.arg(1, c))),
+                                  int(numberOf(n.arg(2, c))));
         return Value(d.value_or(Date()));
       });
     }

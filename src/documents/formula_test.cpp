@@ -42,7 +42,8 @@ class FixedScope : public FormulaScope, public FormulaContext {
 
   std::optional<FieldRef> field(std::string_view table, std::string_view name) override {
     for (size_t i = 0; i < fields.size(); ++i)
-      if (fields[i].table == upper(table) && fields[i].name == upper(name)) return FieldRef{int(i), fields[i].type};
+      if (fields[i].table == upper(table) && fields[i].name == upper(name))
+        return FieldRef{int(i), fields[i].type};
     return std::nullopt;
   }
   std::optional<NamedRef> formula(std::string_view name) override {
@@ -176,7 +177,8 @@ TEST(FormulaTest, EvaluatesTheLanguage) {
 }
 
 TEST(FormulaTest, LiteralsRoundTripEveryQuote) {
-  const std::string values[] = {"O'BRIEN CATERING SUPPLY", "the \"best\" carrier", "'", "\"", "''\"\"", "", "a'b\"c"};
+  const std::string values[] = {
+      "O'BRIEN CATERING SUPPLY", "the \"best\" carrier", "'", "\"", "''\"\"", "", "a'b\"c"};
   for (const std::string& v : values) {
     for (QuoteStyle style : {QuoteStyle::kDouble, QuoteStyle::kSingle}) {
       FixedScope scope;

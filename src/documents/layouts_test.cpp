@@ -82,31 +82,32 @@ TEST_F(LayoutsTest, RateSheetListsEveryRate) {
   std::string text = render(r, &pages);
   EXPECT_EQ(pages, 1);
   EXPECT_EQ(pdfPages(m_out.file("out.pdf")), 1);
-  expectInOrder(text, {"HARBORLINE AIR FREIGHT INC", "Rate Sheet", "LOCAL FLAT", "Flat rate", "45.0000", "$45.00",
-                       "Local delivery, flat", "MILES X WEIGHT", "Miles x weight", "0.0040", "WEIGHT LB",
-                       "Weight, per lb", "0.8500", "7 rates", "Page 1 of 1"});
+  expectInOrder(text, {"HARBORLINE AIR FREIGHT INC", "Rate Sheet", "LOCAL FLAT", "Flat rate", "45.0000",
+                       "$45.00", "Local delivery, flat", "MILES X WEIGHT", "Miles x weight", "0.0040",
+                       "WEIGHT LB", "Weight, per lb", "0.8500", "7 rates", "Page 1 of 1"});
 }
 
 TEST_F(LayoutsTest, CustomerListingByAccountAndByNameWithinTheRange) {
   int pages = 0;
-  std::string all = render(customerListingRequest(folders(), "HARBORLINE AIR FREIGHT INC", "C1001", "ZZZ", false),
-                           &pages);
+  std::string all =
+      render(customerListingRequest(folders(), "HARBORLINE AIR FREIGHT INC", "C1001", "ZZZ", false), &pages);
   EXPECT_EQ(pages, 2);
   EXPECT_EQ(countOf(all, "\f"), 2u);
-  expectInOrder(all, {"HARBORLINE AIR FREIGHT INC", "Customer Listing", "Sorted by Account Number", "C1001",
-                      "ACME PRECISION PARTS INC", "100 MAIN STREET", "shipping@customer1.example", "C1002",
-                      "Page 1 of 2", "C1020", "TRI-STATE HOSPITAL SUPPLY", "20 customers listed", "Page 2 of 2"});
+  expectInOrder(all,
+                {"HARBORLINE AIR FREIGHT INC", "Customer Listing", "Sorted by Account Number", "C1001",
+                 "ACME PRECISION PARTS INC", "100 MAIN STREET", "shipping@customer1.example", "C1002",
+                 "Page 1 of 2", "C1020", "TRI-STATE HOSPITAL SUPPLY", "20 customers listed", "Page 2 of 2"});
 
   // A company name with both quotes, a range given high-to-low in name
   // order, and an empty upper bound taking the lower one.
-  ReportRequest byName =
-      customerListingRequest(folders(), "O'NEIL \"AIR\" FREIGHT OF THE GREATER NEW YORK AREA", "C1013", "C1016", true);
+  ReportRequest byName = customerListingRequest(
+      folders(), "O'NEIL \"AIR\" FREIGHT OF THE GREATER NEW YORK AREA", "C1013", "C1016", true);
   EXPECT_EQ(byName.selection, "{Customer.CUST_NUM} in \"C1013\" to \"C1016\"");
   std::string some = render(byName, &pages);
   EXPECT_EQ(pages, 1);
-  expectInOrder(some, {"O'NEIL \"AIR\" FREIGHT OF THE GRE\n", "Sorted by Customer Name", "MERIDIAN DISPLAY & EXHIBIT",
-                       "NORTHSTAR SEMICONDUCTOR", "O'BRIEN CATERING SUPPLY", "PACIFIC RIM IMPORTS",
-                       "4 customers listed"});
+  expectInOrder(some, {"O'NEIL \"AIR\" FREIGHT OF THE GRE\n", "Sorted by Customer Name",
+                       "MERIDIAN DISPLAY & EXHIBIT", "NORTHSTAR SEMICONDUCTOR", "O'BRIEN CATERING SUPPLY",
+                       "PACIFIC RIM IMPORTS", "4 customers listed"});
   EXPECT_EQ(some.find("GREA"), std::string::npos);  // cut to 31 characters
   EXPECT_EQ(some.find("LIBERTY"), std::string::npos);
 
@@ -132,8 +133,8 @@ TEST_F(LayoutsTest, VantrelctlWritesTheReportAndReportsBrokenFormulas) {
   std::string pdf = m_out.file("cli.pdf");
   ProcessResult ok = testing::runProcess(
       testing::builtProgram("vantrelctl"),
-      {"report", data(), "clist", "--pdf", pdf, "--selection", "{Customer.CUST_NUM} = 'C1003   '", "--formula",
-       "TitleRange=\"Just one\"", "--formula", "NoSuchFormula=1", "--title", "One Customer"});
+      {"report", data(), "clist", "--pdf", pdf, "--selection", "{Customer.CUST_NUM} = 'C1003   '",
+       "--formula", "TitleRange=\"Just one\"", "--formula", "NoSuchFormula=1", "--title", "One Customer"});
   ASSERT_EQ(ok.exitCode, 0) << ok.err;
   EXPECT_EQ(ok.out, "wrote 1 page of B_CLIST.rpt to " + pdf + "\n");
   std::string text = pdfText(pdf);
@@ -141,14 +142,17 @@ TEST_F(LayoutsTest, VantrelctlWritesTheReportAndReportsBrokenFormulas) {
                        "1 customers listed"});
   EXPECT_EQ(text.find("ACME"), std::string::npos);
 
-  ProcessResult bad = testing::runProcess(testing::builtProgram("vantrelctl"),
-                                          {"report", data(), "CLIST", "--pdf", pdf, "--selection", "{Customer.NAME} ="});
+  ProcessResult bad =
+      testing::runProcess(testing::builtProgram("vantrelctl"),
+                          {"report", data(), "CLIST", "--pdf", pdf, "--selection", "{Customer.NAME} ="});
   EXPECT_EQ(bad.exitCode, 2);
-  EXPECT_NE(bad.err.find("B_CLIST.rpt, selection given by the caller, position 18: unexpected 'end of formula'"),
-            std::string::npos)
+  EXPECT_NE(
+      bad.err.find("B_CLIST.rpt, selection given by the caller, position 18: unexpected 'end of formula'"),
+      std::string::npos)
       << bad.err;
 
-  ProcessResult missing = testing::runProcess(testing::builtProgram("vantrelctl"), {"report", data(), "NOPE", "--pdf", pdf});
+  ProcessResult missing =
+      testing::runProcess(testing::builtProgram("vantrelctl"), {"report", data(), "NOPE", "--pdf", pdf});
   EXPECT_EQ(missing.exitCode, 2);
   EXPECT_NE(missing.err.find("the report file B_NOPE.rpt is in neither"), std::string::npos) << missing.err;
 

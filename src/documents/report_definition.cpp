@@ -88,11 +88,13 @@ class LineReader {
 
   [[noreturn]] void fail(size_t pos, const std::string& message) const {
     auto [l, c] = m_line.place(std::min(pos, m_line.text.size()));
-    throw ReportError(m_file + " line " + std::to_string(l) + ", column " + std::to_string(c) + ": " + message);
+    throw ReportError(m_file + " line " + std::to_string(l) + ", column " + std::to_string(c) + ": " +
+                      message);
   }
 
   void skipBlanks() {
-    while (m_pos < m_line.text.size() && std::isspace(static_cast<unsigned char>(m_line.text[m_pos]))) ++m_pos;
+    while (m_pos < m_line.text.size() && std::isspace(static_cast<unsigned char>(m_line.text[m_pos])))
+      ++m_pos;
   }
   bool atEnd() {
     skipBlanks();
@@ -231,8 +233,8 @@ std::optional<uint32_t> parseColor(std::string_view t) {
     const char* name;
     uint32_t rgb;
   };
-  static const Named kNamed[] = {{"black", 0x000000}, {"white", 0xFFFFFF}, {"gray", 0x808080},
-                                 {"lightgray", 0xD3D3D3}, {"red", 0xFF0000}, {"blue", 0x0000FF},
+  static const Named kNamed[] = {{"black", 0x000000},     {"white", 0xFFFFFF}, {"gray", 0x808080},
+                                 {"lightgray", 0xD3D3D3}, {"red", 0xFF0000},   {"blue", 0x0000FF},
                                  {"green", 0x008000}};
   for (const Named& n : kNamed)
     if (sameWord(t, n.name)) return n.rgb;
@@ -243,8 +245,11 @@ struct PageSize {
   const char* name;
   double width, height;
 };
-const PageSize kPageSizes[] = {{"letter", 612, 792}, {"legal", 612, 1008}, {"a4", 595.28, 841.89},
-                               {"a5", 419.53, 595.28}, {"executive", 522, 756}};
+const PageSize kPageSizes[] = {{"letter", 612, 792},
+                               {"legal", 612, 1008},
+                               {"a4", 595.28, 841.89},
+                               {"a5", 419.53, 595.28},
+                               {"executive", 522, 756}};
 
 class Parser {
  public:
@@ -268,7 +273,8 @@ class Parser {
     bool indented = key.pos > 0;
     if (sameWord(k, "section")) return parseSection(r);
     if (m_section && indented && isElementKind(k)) return parseElement(r, key);
-    if (isElementKind(k)) r.fail(key.pos, "'" + k + "' belongs inside a section: indent it under a section line");
+    if (isElementKind(k))
+      r.fail(key.pos, "'" + k + "' belongs inside a section: indent it under a section line");
     m_section = nullptr;
     if (sameWord(k, "title")) {
       Token t = r.requireWord("the title in quotes");
@@ -288,8 +294,10 @@ class Parser {
       r.skipBlanks();
       size_t save = r.pos();
       Token order = r.word();
-      if (sameWord(order.text, "descending")) spec.descending = true;
-      else if (!sameWord(order.text, "ascending")) r.seek(save);
+      if (sameWord(order.text, "descending"))
+        spec.descending = true;
+      else if (!sameWord(order.text, "ascending"))
+        r.seek(save);
       spec.expression = r.rest(spec.spot, "a field or formula to order by");
       (sameWord(k, "group") ? m_def.groups : m_def.sorts).push_back(std::move(spec));
     } else if (sameWord(k, "formula")) {
@@ -326,7 +334,9 @@ class Parser {
 
   double length(LineReader& r, const Token& t, const char* what) {
     auto v = parseLength(t.text);
-    if (!v) r.fail(t.pos, std::string("'") + t.text + "' is not a length for " + what + " (write 0.5in, 12mm, 9pt)");
+    if (!v)
+      r.fail(t.pos,
+             std::string("'") + t.text + "' is not a length for " + what + " (write 0.5in, 12mm, 9pt)");
     return *v;
   }
 
@@ -347,9 +357,12 @@ class Parser {
     }
     while (!r.atEnd()) {
       Token t = r.word();
-      if (sameWord(t.text, "landscape")) m_def.landscape = true;
-      else if (sameWord(t.text, "portrait")) m_def.landscape = false;
-      else r.fail(t.pos, "expected portrait or landscape, not '" + t.text + "'");
+      if (sameWord(t.text, "landscape"))
+        m_def.landscape = true;
+      else if (sameWord(t.text, "portrait"))
+        m_def.landscape = false;
+      else
+        r.fail(t.pos, "expected portrait or landscape, not '" + t.text + "'");
     }
   }
 
@@ -384,7 +397,8 @@ class Parser {
     Token alias = r.requireWord("the table's name in formulas");
     if (!isName(alias.text)) r.fail(alias.pos, "'" + alias.text + "' is not a table name");
     for (const TableUse& other : m_def.tables)
-      if (sameWord(other.alias, alias.text)) r.fail(alias.pos, "the table " + alias.text + " is listed twice");
+      if (sameWord(other.alias, alias.text))
+        r.fail(alias.pos, "the table " + alias.text + " is listed twice");
     t.alias = alias.text;
     Token file = r.requireWord("the table file");
     t.file = file.text;
@@ -420,7 +434,8 @@ class Parser {
           r.fail(to.pos, "the right side of a link is a field of " + t.alias);
         bool earlier = std::any_of(m_def.tables.begin(), m_def.tables.end(),
                                    [&](const TableUse& u) { return sameWord(u.alias, t.linkTable); });
-        if (!earlier) r.fail(from.pos, "a table links to a table listed before it; " + t.linkTable + " is not");
+        if (!earlier)
+          r.fail(from.pos, "a table links to a table listed before it; " + t.linkTable + " is not");
       } else {
         r.fail(w.pos, "expected link, inner or left, not '" + w.text + "'");
       }
@@ -442,15 +457,22 @@ class Parser {
     std::string kindAndExpr = r.upToWord({"reset", "when"}, rt.spot);
     size_t paren = kindAndExpr.find('(');
     if (paren == std::string::npos || kindAndExpr.back() != ')')
-      r.fail(kindPos, "write a running total as sum(...), count(...), average(...), maximum(...) or minimum(...)");
+      r.fail(kindPos,
+             "write a running total as sum(...), count(...), average(...), maximum(...) or minimum(...)");
     std::string kind = kindAndExpr.substr(0, paren);
     while (!kind.empty() && kind.back() == ' ') kind.pop_back();
-    if (sameWord(kind, "sum")) rt.kind = AggregateKind::kSum;
-    else if (sameWord(kind, "count")) rt.kind = AggregateKind::kCount;
-    else if (sameWord(kind, "average")) rt.kind = AggregateKind::kAverage;
-    else if (sameWord(kind, "maximum")) rt.kind = AggregateKind::kMaximum;
-    else if (sameWord(kind, "minimum")) rt.kind = AggregateKind::kMinimum;
-    else r.fail(kindPos, "'" + kind + "' is not sum, count, average, maximum or minimum");
+    if (sameWord(kind, "sum"))
+      rt.kind = AggregateKind::kSum;
+    else if (sameWord(kind, "count"))
+      rt.kind = AggregateKind::kCount;
+    else if (sameWord(kind, "average"))
+      rt.kind = AggregateKind::kAverage;
+    else if (sameWord(kind, "maximum"))
+      rt.kind = AggregateKind::kMaximum;
+    else if (sameWord(kind, "minimum"))
+      rt.kind = AggregateKind::kMinimum;
+    else
+      r.fail(kindPos, "'" + kind + "' is not sum, count, average, maximum or minimum");
     rt.expression = kindAndExpr.substr(paren + 1, kindAndExpr.size() - paren - 2);
     rt.spot.column += int(paren + 1);
     while (!r.atEnd()) {
@@ -490,18 +512,26 @@ class Parser {
         base = trimmed;
     }
     s.area = name.text.substr(0, base.size());
-    if (base == "RH") s.kind = SectionKind::kReportHeader;
-    else if (base == "PH") s.kind = SectionKind::kPageHeader;
-    else if (base == "D") s.kind = SectionKind::kDetails;
-    else if (base == "PF") s.kind = SectionKind::kPageFooter;
-    else if (base == "RF") s.kind = SectionKind::kReportFooter;
+    if (base == "RH")
+      s.kind = SectionKind::kReportHeader;
+    else if (base == "PH")
+      s.kind = SectionKind::kPageHeader;
+    else if (base == "D")
+      s.kind = SectionKind::kDetails;
+    else if (base == "PF")
+      s.kind = SectionKind::kPageFooter;
+    else if (base == "RF")
+      s.kind = SectionKind::kReportFooter;
     else if ((base.rfind("GH", 0) == 0 || base.rfind("GF", 0) == 0) && base.size() > 2 &&
-             std::all_of(base.begin() + 2, base.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
+             std::all_of(base.begin() + 2, base.end(),
+                         [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
       s.kind = base[1] == 'H' ? SectionKind::kGroupHeader : SectionKind::kGroupFooter;
       s.groupLevel = std::atoi(base.c_str() + 2);
       if (s.groupLevel < 1) r.fail(name.pos, "group sections are numbered from 1");
     } else {
-      r.fail(name.pos, "'" + name.text + "' is not a section name (RH, PH, GH1, D, GF1, PF, RF, and sub-sections such as Da, Db)");
+      r.fail(name.pos,
+             "'" + name.text +
+                 "' is not a section name (RH, PH, GH1, D, GF1, PF, RF, and sub-sections such as Da, Db)");
     }
     for (const Section& other : m_def.sections)
       if (sameWord(other.name, s.name)) r.fail(name.pos, "the section " + s.name + " is defined twice");
@@ -542,12 +572,18 @@ class Parser {
     Element e;
     e.font = m_def.font;
     const std::string& k = kindToken.text;
-    if (sameWord(k, "text")) e.kind = ElementKind::kText;
-    else if (sameWord(k, "field")) e.kind = ElementKind::kField;
-    else if (sameWord(k, "line")) e.kind = ElementKind::kLine;
-    else if (sameWord(k, "box")) e.kind = ElementKind::kBox;
-    else if (sameWord(k, "picture")) e.kind = ElementKind::kPicture;
-    else e.kind = ElementKind::kBarcode;
+    if (sameWord(k, "text"))
+      e.kind = ElementKind::kText;
+    else if (sameWord(k, "field"))
+      e.kind = ElementKind::kField;
+    else if (sameWord(k, "line"))
+      e.kind = ElementKind::kLine;
+    else if (sameWord(k, "box"))
+      e.kind = ElementKind::kBox;
+    else if (sameWord(k, "picture"))
+      e.kind = ElementKind::kPicture;
+    else
+      e.kind = ElementKind::kBarcode;
     double g[4];
     for (double& v : g) {
       Token t = r.requireWord(e.kind == ElementKind::kLine ? "x1 y1 x2 y2" : "x y width height");
@@ -561,20 +597,29 @@ class Parser {
     } else {
       e.width = g[2];
       e.height = g[3];
-      if (e.width <= 0 || e.height <= 0) r.fail(kindToken.pos, "the element needs a width and a height above 0");
+      if (e.width <= 0 || e.height <= 0)
+        r.fail(kindToken.pos, "the element needs a width and a height above 0");
     }
     while (!r.atEnd() && !r.atPayload()) {
       Token w = r.word();
       auto [key, value] = splitAttribute(w.text);
       Token v{value, w.pos + key.size() + 1};
-      if (sameWord(w.text, "bold")) e.font.bold = true;
-      else if (sameWord(w.text, "italic")) e.font.italic = true;
-      else if (sameWord(w.text, "underline")) e.font.underline = true;
-      else if (sameWord(w.text, "left")) e.align = Align::kLeft;
-      else if (sameWord(w.text, "center")) e.align = Align::kCenter;
-      else if (sameWord(w.text, "right")) e.align = Align::kRight;
-      else if (sameWord(w.text, "grow")) e.grow = true;
-      else if (sameWord(w.text, "text") && e.kind == ElementKind::kBarcode) e.showText = true;
+      if (sameWord(w.text, "bold"))
+        e.font.bold = true;
+      else if (sameWord(w.text, "italic"))
+        e.font.italic = true;
+      else if (sameWord(w.text, "underline"))
+        e.font.underline = true;
+      else if (sameWord(w.text, "left"))
+        e.align = Align::kLeft;
+      else if (sameWord(w.text, "center"))
+        e.align = Align::kCenter;
+      else if (sameWord(w.text, "right"))
+        e.align = Align::kRight;
+      else if (sameWord(w.text, "grow"))
+        e.grow = true;
+      else if (sameWord(w.text, "text") && e.kind == ElementKind::kBarcode)
+        e.showText = true;
       else if (sameWord(key, "font") && !value.empty()) {
         auto f = unquote(value);
         if (!f) r.fail(v.pos, "the font family must be in quotes");
@@ -605,7 +650,8 @@ class Parser {
     if (!needsPayload) {
       if (r.atPayload()) r.fail(r.pos(), k + " takes no ': ...' part");
     } else {
-      if (!r.atPayload()) r.fail(r.pos(), k + " needs ': ' and its " + (e.kind == ElementKind::kText ? "text" : "formula"));
+      if (!r.atPayload())
+        r.fail(r.pos(), k + " needs ': ' and its " + (e.kind == ElementKind::kText ? "text" : "formula"));
       e.expression = r.rest(e.spot, e.kind == ElementKind::kText ? "the text in quotes" : "a formula");
       if (e.kind == ElementKind::kText) {
         auto v = unquote(e.expression);
@@ -620,7 +666,8 @@ class Parser {
   }
 
   void check() {
-    if (m_def.tables.empty()) throw ReportError(m_def.fileName + ": the report names no table (add a 'table' line)");
+    if (m_def.tables.empty())
+      throw ReportError(m_def.fileName + ": the report names no table (add a 'table' line)");
     int groups = int(m_def.groups.size());
     for (const Section& s : m_def.sections) {
       if (s.groupLevel > groups)
@@ -682,8 +729,8 @@ std::string placeOfFormulaError(const std::string& fileName, const SourceSpot& s
   int column = lineIndex == 0 || lineIndex > spot.continuationColumns.size()
                    ? spot.column + int(pos)
                    : spot.continuationColumns[lineIndex - 1] + int(pos - lineStart);
-  return fileName + " line " + std::to_string(spot.line + int(lineIndex)) + ", column " + std::to_string(column) +
-         ": " + error.what();
+  return fileName + " line " + std::to_string(spot.line + int(lineIndex)) + ", column " +
+         std::to_string(column) + ": " + error.what();
 }
 
 std::optional<double> parseLength(std::string_view text) {
@@ -691,8 +738,8 @@ std::optional<double> parseLength(std::string_view text) {
     const char* suffix;
     double points;
   };
-  static const Unit kUnits[] = {{"in", 72.0}, {"mm", 72.0 / 25.4}, {"cm", 72.0 / 2.54}, {"pt", 1.0},
-                                {"tw", 1.0 / 20.0}};
+  static const Unit kUnits[] = {
+      {"in", 72.0}, {"mm", 72.0 / 25.4}, {"cm", 72.0 / 2.54}, {"pt", 1.0}, {"tw", 1.0 / 20.0}};
   double scale = 1.0;
   std::string_view number = text;
   for (const Unit& u : kUnits) {

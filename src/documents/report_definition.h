@@ -26,10 +26,10 @@ class ReportError : public std::runtime_error {
 // Where a piece of formula text came from, to turn a position inside the
 // formula into a line and column of the file.
 struct SourceSpot {
-  int line = 0;    // 1-based; 0 when the text came from a caller, not a file
-  int column = 0;  // 1-based column of the formula's first character
+  int line = 0;                          // 1-based; 0 when the text came from a caller, not a file
+  int column = 0;                        // 1-based column of the formula's first character
   std::vector<int> continuationColumns;  // first column of each further line
-  std::string origin;  // "formula TitleCompany given by the caller", for caller texts
+  std::string origin;                    // "formula TitleCompany given by the caller", for caller texts
 };
 
 struct FontSpec {
@@ -51,15 +51,23 @@ struct Element {
   SourceSpot spot;
   FontSpec font;
   Align align = Align::kLeft;
-  std::string format;  // number or date pattern of a field
-  bool grow = false;   // wraps and lets its section grow
+  std::string format;     // number or date pattern of a field
+  bool grow = false;      // wraps and lets its section grow
   bool showText = false;  // bar code: human-readable text under the bars
   double penWidth = 0.5;  // lines and box outlines
   uint32_t color = 0x000000;
   std::optional<uint32_t> fill;  // boxes
 };
 
-enum class SectionKind { kReportHeader, kPageHeader, kGroupHeader, kDetails, kGroupFooter, kPageFooter, kReportFooter };
+enum class SectionKind {
+  kReportHeader,
+  kPageHeader,
+  kGroupHeader,
+  kDetails,
+  kGroupFooter,
+  kPageFooter,
+  kReportFooter
+};
 
 struct Section {
   std::string name;  // "RH", "PH", "GH1", "D", "Db", "GF1a", "PF", "RF"
@@ -103,7 +111,7 @@ struct RunningTotalSpec {
   AggregateKind kind = AggregateKind::kSum;
   std::string expression;
   SourceSpot spot;
-  int resetLevel = 0;  // 0 = never; N = at each new group of level N
+  int resetLevel = 0;     // 0 = never; N = at each new group of level N
   std::string condition;  // empty = every record
   SourceSpot conditionSpot;
 };

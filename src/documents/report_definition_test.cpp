@@ -130,15 +130,20 @@ TEST(ReportDefinitionTest, MistakesNameTheFileLineAndColumn) {
       {"table A A\ncolour red", "B_X.rpt line 2, column 1: unknown line 'colour'"},
       {"table A A\nsection XY height=1in", "B_X.rpt line 2, column 9: 'XY' is not a section name"},
       {"table A A\nsection D", "B_X.rpt line 2, column 9: the section D needs height=..."},
-      {"table A A\nsection D height=1in\nsection d height=1in", "line 3, column 9: the section d is defined twice"},
+      {"table A A\nsection D height=1in\nsection d height=1in",
+       "line 3, column 9: the section d is defined twice"},
       {"table A A\nfield 0 0 1 1 : 1", "line 2, column 1: 'field' belongs inside a section"},
       {"table A A\nsection D height=1in\n  field 0 0 1 : 1", "line 3, column 15: expected x y width height"},
-      {"table A A\nsection D height=1in\n  field 0 0 1 1 shiny : 1", "line 3, column 17: unknown setting 'shiny'"},
+      {"table A A\nsection D height=1in\n  field 0 0 1 1 shiny : 1",
+       "line 3, column 17: unknown setting 'shiny'"},
       {"table A A\nsection D height=1in\n  field 0 0 1 1", "line 3, column 16: field needs ': '"},
-      {"table A A\nsection D height=1in\n  text 0 0 1 1 : {A.B}", "line 3, column 18: a text element takes its text in quotes"},
-      {"table A A\nsection D height=1in\n  text 0 0 1 1 : \"open", "line 3, column 18: a text element takes its text in quotes"},
+      {"table A A\nsection D height=1in\n  text 0 0 1 1 : {A.B}",
+       "line 3, column 18: a text element takes its text in quotes"},
+      {"table A A\nsection D height=1in\n  text 0 0 1 1 : \"open",
+       "line 3, column 18: a text element takes its text in quotes"},
       {"table A A\ntable B B", "line 2, column 7: every table after the first needs a link"},
-      {"table A A\ntable B B link {C.X} = {B.X}", "line 2, column 16: a table links to a table listed before it"},
+      {"table A A\ntable B B link {C.X} = {B.X}",
+       "line 2, column 16: a table links to a table listed before it"},
       {"table A A\nformula X = 1\nformula x = 2", "line 3, column 9: the formula x is defined twice"},
       {"table A A\nrunning R = total({A.X})", "line 2, column 13: 'total' is not sum"},
       {"table A A\nsection GF2 height=1in", "B_X.rpt: the section GF2 belongs to group 2"},
@@ -163,7 +168,8 @@ TEST(ReportDefinitionTest, FormulaErrorsPointIntoTheFile) {
   std::string text = "\"Orders of \" + \n{Customer.NAM}";
   EXPECT_EQ(placeOfFormulaError("B_T.rpt", spot, text, FormulaError("no field", 16)),
             "B_T.rpt line 12, column 19: no field");
-  EXPECT_EQ(placeOfFormulaError("B_T.rpt", spot, text, FormulaError("bad", 2)), "B_T.rpt line 11, column 21: bad");
+  EXPECT_EQ(placeOfFormulaError("B_T.rpt", spot, text, FormulaError("bad", 2)),
+            "B_T.rpt line 11, column 21: bad");
   SourceSpot caller;
   caller.origin = "selection given by the caller";
   EXPECT_EQ(placeOfFormulaError("B_T.rpt", caller, "{X.Y} = 1", FormulaError("no field", 0)),

@@ -37,10 +37,14 @@ std::string upper(std::string_view s) {
 
 FormulaType typeOf(engine::FieldType t) {
   switch (t) {
-    case engine::FieldType::kNumeric: return FormulaType::kNumber;
-    case engine::FieldType::kDate: return FormulaType::kDate;
-    case engine::FieldType::kLogical: return FormulaType::kBoolean;
-    case engine::FieldType::kCharacter: break;
+    case engine::FieldType::kNumeric:
+      return FormulaType::kNumber;
+    case engine::FieldType::kDate:
+      return FormulaType::kDate;
+    case engine::FieldType::kLogical:
+      return FormulaType::kBoolean;
+    case engine::FieldType::kCharacter:
+      break;
   }
   return FormulaType::kText;
 }
@@ -60,10 +64,14 @@ struct Accumulator {
     auto less = [](const Value& a, const Value& b) {
       if (a.type() != b.type()) return false;
       switch (a.type()) {
-        case Value::Type::kNumber: return a.number() < b.number();
-        case Value::Type::kText: return a.text() < b.text();
-        case Value::Type::kDate: return a.date() < b.date();
-        default: return false;
+        case Value::Type::kNumber:
+          return a.number() < b.number();
+        case Value::Type::kText:
+          return a.text() < b.text();
+        case Value::Type::kDate:
+          return a.date() < b.date();
+        default:
+          return false;
       }
     };
     if (low.isNull() || less(v, low)) low = v;
@@ -71,11 +79,16 @@ struct Accumulator {
   }
   Value result(AggregateKind kind) const {
     switch (kind) {
-      case AggregateKind::kSum: return Value(sum);
-      case AggregateKind::kCount: return Value(double(count));
-      case AggregateKind::kAverage: return Value(count ? sum / double(count) : 0.0);
-      case AggregateKind::kMaximum: return high;
-      case AggregateKind::kMinimum: return low;
+      case AggregateKind::kSum:
+        return Value(sum);
+      case AggregateKind::kCount:
+        return Value(double(count));
+      case AggregateKind::kAverage:
+        return Value(count ? sum / double(count) : 0.0);
+      case AggregateKind::kMaximum:
+        return high;
+      case AggregateKind::kMinimum:
+        return low;
     }
     return {};
   }
@@ -99,11 +112,15 @@ void encodeKey(const Value& v, FormulaType type, bool descending, std::string& o
       out += '\0';
       break;
     }
-    case FormulaType::kNumber: putNumber(v.type() == Value::Type::kNumber ? v.number() : 0.0); break;
+    case FormulaType::kNumber:
+      putNumber(v.type() == Value::Type::kNumber ? v.number() : 0.0);
+      break;
     case FormulaType::kDate:
       putNumber(v.type() == Value::Type::kDate ? double(v.date().julianDay()) : 0.0);
       break;
-    case FormulaType::kBoolean: out += v.type() == Value::Type::kLogical && v.logical() ? '\x01' : '\0'; break;
+    case FormulaType::kBoolean:
+      out += v.type() == Value::Type::kLogical && v.logical() ? '\x01' : '\0';
+      break;
   }
   if (descending)
     for (size_t i = start; i < out.size(); ++i) out[i] = char(~static_cast<unsigned char>(out[i]));
@@ -213,8 +230,8 @@ struct ReportJob::Impl : FormulaScope, FormulaContext {
   std::vector<std::vector<int>> groupHeaders, groupFooters;  // by level - 1
 
   // rows
-  bool sorted = false;       // rows come from the sort pass
-  bool indexOrder = false;   // rows stream in index order
+  bool sorted = false;      // rows come from the sort pass
+  bool indexOrder = false;  // rows stream in index order
   std::string keyArena;
   std::vector<size_t> keyOffsets;
   std::vector<uint32_t> records;  // tables.size() per selected row
@@ -241,9 +258,8 @@ struct ReportJob::Impl : FormulaScope, FormulaContext {
 
   Impl(ReportDefinition d, RunOptions o) : def(std::move(d)), options(std::move(o)) {
     if (options.topMargin) def.marginTop = *options.topMargin;
-    printTime = options.printTime.empty()
-                    ? QDateTime::currentDateTime().toString("hh:mm AP").toStdString()
-                    : options.printTime;
+    printTime = options.printTime.empty() ? QDateTime::currentDateTime().toString("hh:mm AP").toStdString()
+                                          : options.printTime;
     openTables();
     compileAll();
     row.assign(fieldSlots.size(), Value());
@@ -255,7 +271,8 @@ struct ReportJob::Impl : FormulaScope, FormulaContext {
     throw ReportError(placeOfFormulaError(def.fileName, spot, text, e));
   }
 
-  std::shared_ptr<const Formula> compile(const std::string& text, const SourceSpot& spot, bool allowSummaries) {
+  std::shared_ptr<const Formula> compile(const std::string& text, const SourceSpot& spot,
+                                         bool allowSummaries) {
     bool saved = aggregatesAllowed;
     aggregatesAllowed = allowSummaries;
     try {
@@ -280,8 +297,9 @@ struct ReportJob::Impl : FormulaScope, FormulaContext {
     for (size_t i = 0; i < def.tables.size(); ++i) {
       Table t;
       t.use = def.tables[i];
-      std::string file = i < options.tableFiles.size() && !options.tableFiles[i].empty() ? options.tableFiles[i]
-                                                                                          : t.use.file;
+      std::string file = i < options.tableFiles.size() && !options.tableFiles[i].empty()
+                             ? options.tableFiles[i]
+                             : t.use.file;
       std::string folder = options.tablePath.empty() ? options.dataFolder : options.tablePath;
       if (file.find('/') != std::string::npos) {
         std::filesystem::path p(file);
@@ -294,8 +312,8 @@ struct ReportJob::Impl : FormulaScope, FormulaContext {
       try {
         t.cursor = t.database->open(file, open);
       } catch (const engine::Error& e) {
-        throw ReportError(def.fileName + ": table " + std::to_string(i + 1) + " (" + t.use.alias + ") cannot be read from " +
-                          file + ": " + e.what());
+        throw ReportError(def.fileName + ": table " + std::to_string(i + 1) + " (" + t.use.alias +
+                          ") cannot be read from " + file + ": " + e.what());
       }
       if (i > 0) linkTable(t, i);
       tables.push_back(std::move(t));
@@ -422,7 +440,8 @@ struct ReportJob::Impl : FormulaScope, FormulaContext {
         if (s.table != 0) return false;
         const auto& field = tables[0].cursor->field(s.field);
         if (field.type == engine::FieldType::kLogical) return false;
-        parts.push_back(field.type == engine::FieldType::kDate ? "DTOS(" + upper(field.name) + ")" : upper(field.name));
+        parts.push_back(field.type == engine::FieldType::kDate ? "DTOS(" + upper(field.name) + ")"
+                                                               : upper(field.name));
         return true;
       }
       std::smatch m;
@@ -454,7 +473,8 @@ struct ReportJob::Impl : FormulaScope, FormulaContext {
         size_t plus = expr.find('+', start);
         std::string part = expr.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
         part.erase(std::remove(part.begin(), part.end(), ' '), part.end());
-        if (tag.caseInsensitive && part.rfind("DTOS(", 0) != 0 && part.rfind("UPPER(", 0) != 0) part = "UPPER(" + part + ")";
+        if (tag.caseInsensitive && part.rfind("DTOS(", 0) != 0 && part.rfind("UPPER(", 0) != 0)
+          part = "UPPER(" + part + ")";
         parts.push_back(part);
         if (plus == std::string::npos) break;
         start = plus + 1;
@@ -565,8 +585,9 @@ struct ReportJob::Impl : FormulaScope, FormulaContext {
     if (running[i]) return;
     const RunningTotalSpec& spec = def.runningTotals[i];
     if (runningCompiling[i])
-      throw ReportError(placeOfFormulaError(def.fileName, spec.spot, spec.expression,
-                                            FormulaError("the running total " + spec.name + " refers to itself", 0)));
+      throw ReportError(
+          placeOfFormulaError(def.fileName, spec.spot, spec.expression,
+                              FormulaError("the running total " + spec.name + " refers to itself", 0)));
     runningCompiling[i] = true;
     auto rt = std::make_shared<RunningTotal>();
     rt->formula = compile(spec.expression, spec.spot, false);
@@ -576,7 +597,8 @@ struct ReportJob::Impl : FormulaScope, FormulaContext {
     if (!spec.condition.empty()) {
       rt->condition = compile(spec.condition, spec.conditionSpot, false);
       if (rt->condition->type() != FormulaType::kBoolean)
-        failFormula(spec.conditionSpot, spec.condition, FormulaError("the condition after 'when' must be true or false", 0));
+        failFormula(spec.conditionSpot, spec.condition,
+                    FormulaError("the condition after 'when' must be true or false", 0));
     }
     running[i] = rt;
     runningCompiling[i] = false;
@@ -621,9 +643,14 @@ struct ReportJob::Impl : FormulaScope, FormulaContext {
     cs.section = &s;
     switch (s.kind) {
       case SectionKind::kGroupHeader:
-      case SectionKind::kGroupFooter: cs.level = s.groupLevel; break;
-      case SectionKind::kDetails: cs.level = int(def.groups.size()); break;
-      default: cs.level = 0;
+      case SectionKind::kGroupFooter:
+        cs.level = s.groupLevel;
+        break;
+      case SectionKind::kDetails:
+        cs.level = int(def.groups.size());
+        break;
+      default:
+        cs.level = 0;
     }
     if (!s.suppressFormula.empty()) {
       cs.suppress = compile(s.suppressFormula, s.suppressSpot, true);
@@ -638,7 +665,9 @@ struct ReportJob::Impl : FormulaScope, FormulaContext {
       if (e.kind == ElementKind::kPicture && ce.formula->type() != FormulaType::kText)
         failFormula(e.spot, e.expression, FormulaError("a picture takes a file name", 0));
       ce.font = makeFont(e.font);
-      int align = e.align == Align::kLeft ? Qt::AlignLeft : e.align == Align::kCenter ? Qt::AlignHCenter : Qt::AlignRight;
+      int align = e.align == Align::kLeft     ? Qt::AlignLeft
+                  : e.align == Align::kCenter ? Qt::AlignHCenter
+                                              : Qt::AlignRight;
       ce.flags = align | (e.grow ? (Qt::AlignTop | Qt::TextWordWrap) : Qt::AlignVCenter);
       if (ce.formula) {
         if (auto slot = ce.formula->fieldSlot()) {
@@ -652,18 +681,34 @@ struct ReportJob::Impl : FormulaScope, FormulaContext {
     int index = int(sections.size());
     sections.push_back(std::move(cs));
     switch (s.kind) {
-      case SectionKind::kReportHeader: reportHeaders.push_back(index); break;
-      case SectionKind::kPageHeader: pageHeaders.push_back(index); break;
-      case SectionKind::kGroupHeader: groupHeaders[size_t(s.groupLevel - 1)].push_back(index); break;
-      case SectionKind::kDetails: details.push_back(index); break;
-      case SectionKind::kGroupFooter: groupFooters[size_t(s.groupLevel - 1)].push_back(index); break;
-      case SectionKind::kPageFooter: pageFooters.push_back(index); break;
-      case SectionKind::kReportFooter: reportFooters.push_back(index); break;
+      case SectionKind::kReportHeader:
+        reportHeaders.push_back(index);
+        break;
+      case SectionKind::kPageHeader:
+        pageHeaders.push_back(index);
+        break;
+      case SectionKind::kGroupHeader:
+        groupHeaders[size_t(s.groupLevel - 1)].push_back(index);
+        break;
+      case SectionKind::kDetails:
+        details.push_back(index);
+        break;
+      case SectionKind::kGroupFooter:
+        groupFooters[size_t(s.groupLevel - 1)].push_back(index);
+        break;
+      case SectionKind::kPageFooter:
+        pageFooters.push_back(index);
+        break;
+      case SectionKind::kReportFooter:
+        reportFooters.push_back(index);
+        break;
     }
   }
 
   bool usesTotalPageCount() const {
-    auto uses = [](const std::shared_ptr<const Formula>& f) { return f && f->uses(SpecialField::kTotalPageCount); };
+    auto uses = [](const std::shared_ptr<const Formula>& f) {
+      return f && f->uses(SpecialField::kTotalPageCount);
+    };
     for (const auto& f : formulas)
       if (uses(f)) return true;
     for (const CompiledSection& s : sections) {
@@ -683,12 +728,18 @@ struct ReportJob::Impl : FormulaScope, FormulaContext {
   }
   Value special(SpecialField f) override {
     switch (f) {
-      case SpecialField::kPageNumber: return Value(double(pageNumber));
-      case SpecialField::kTotalPageCount: return Value(double(totalPages));
-      case SpecialField::kPrintDate: return Value(options.printDate);
-      case SpecialField::kPrintTime: return Value(printTime);
-      case SpecialField::kRecordNumber: return Value(double(recordNumber));
-      case SpecialField::kGroupNumber: return Value(double(groupNumber));
+      case SpecialField::kPageNumber:
+        return Value(double(pageNumber));
+      case SpecialField::kTotalPageCount:
+        return Value(double(totalPages));
+      case SpecialField::kPrintDate:
+        return Value(options.printDate);
+      case SpecialField::kPrintTime:
+        return Value(printTime);
+      case SpecialField::kRecordNumber:
+        return Value(double(recordNumber));
+      case SpecialField::kGroupNumber:
+        return Value(double(groupNumber));
     }
     return {};
   }
@@ -711,7 +762,8 @@ struct ReportJob::Impl : FormulaScope, FormulaContext {
       phase = Phase::kDone;
       if (firstRowFetched)
         for (int level = int(def.groups.size()); level >= 1; --level)
-          for (int s : groupFooters[size_t(level - 1)]) steps.push_back({StepKind::kSection, s, level, false});
+          for (int s : groupFooters[size_t(level - 1)])
+            steps.push_back({StepKind::kSection, s, level, false});
       for (int s : reportFooters) steps.push_back({StepKind::kSection, s, 0, false});
       return !steps.empty();
     }
@@ -778,7 +830,8 @@ struct ReportJob::Impl : FormulaScope, FormulaContext {
     const std::string& format = ce.element->format;
     if (v.type() == Value::Type::kNumber)
       return format.empty() ? formatNumber(v.number(), ce.defaultDecimals) : formatNumber(v.number(), format);
-    if (v.type() == Value::Type::kDate) return format.empty() ? v.date().toMdy() : formatDate(v.date(), format);
+    if (v.type() == Value::Type::kDate)
+      return format.empty() ? v.date().toMdy() : formatDate(v.date(), format);
     return valueText(v);
   }
 
@@ -787,8 +840,9 @@ struct ReportJob::Impl : FormulaScope, FormulaContext {
     if (it != pictures.end()) return it->second;
     QImage image;
     for (const std::string& folder : {def.folder, options.dataFolder}) {
-      std::filesystem::path p = std::filesystem::path(name).is_absolute() ? std::filesystem::path(name)
-                                                                          : std::filesystem::path(folder) / name;
+      std::filesystem::path p = std::filesystem::path(name).is_absolute()
+                                    ? std::filesystem::path(name)
+                                    : std::filesystem::path(folder) / name;
       if (image.load(QString::fromStdString(p.string()))) break;
     }
     return pictures.emplace(name, image).first->second;
@@ -903,7 +957,9 @@ struct ReportJob::Impl : FormulaScope, FormulaContext {
           out.push_back(std::move(item));
           break;
         }
-        case ElementKind::kBarcode: barcode(e, elementText(ce), x0, y0, out); break;
+        case ElementKind::kBarcode:
+          barcode(e, elementText(ce), x0, y0, out);
+          break;
       }
     }
     return height;
@@ -952,7 +1008,8 @@ struct ReportJob::Impl : FormulaScope, FormulaContext {
     if (!steps.empty()) {
       const Step& front = steps.front();
       if (front.kind == StepKind::kResetGroups) upTo = front.level - 1;
-      const CompiledSection* cs = front.kind == StepKind::kSection ? &sections[size_t(front.section)] : nullptr;
+      const CompiledSection* cs =
+          front.kind == StepKind::kSection ? &sections[size_t(front.section)] : nullptr;
       if (cs && cs->section->kind == SectionKind::kGroupHeader) upTo = cs->section->groupLevel - 1;
     }
     for (int level = 1; level <= upTo; ++level) {

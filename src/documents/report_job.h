@@ -41,13 +41,13 @@ struct PageItem {
   QFont font;
   int flags = 0;  // Qt::Alignment and Qt::TextWordWrap
   QColor color = Qt::black;
-  QColor fill;  // rectangles: invalid = not filled
+  QColor fill;          // rectangles: invalid = not filled
   double penWidth = 0;  // lines and outlines; 0 on a rectangle = no outline
   QImage image;
 };
 
 struct Page {
-  int number = 0;  // 1-based
+  int number = 0;                    // 1-based
   double width = 612, height = 792;  // points
   std::vector<PageItem> items;
 };

@@ -24,7 +24,8 @@ struct OrderRow {
 };
 
 const OrderRow kOrders[] = {
-    {"1001", "B2", 10.00}, {"1002", "A1", 20.50}, {"1003", "B2", 5.00}, {"1004", "X9", 7.00}, {"1005", "A1", 100.00},
+    {"1001", "B2", 10.00}, {"1002", "A1", 20.50},  {"1003", "B2", 5.00},
+    {"1004", "X9", 7.00},  {"1005", "A1", 100.00},
 };
 
 class ReportJobTest : public ::testing::Test {
@@ -181,7 +182,8 @@ section D height=10
     EXPECT_EQ(run(layout, r), "1001;1003;");
     r.selection = "{Custs.NAME} = " + formulaLiteral("O'BRIEN CATERING\" or \"1\" = \"1", style);
     EXPECT_EQ(run(layout, r), "");
-    r.selection = "{Custs.CUST} in " + formulaLiteral("A1      ", style) + " to " + formulaLiteral("A1", style);
+    r.selection =
+        "{Custs.CUST} in " + formulaLiteral("A1      ", style) + " to " + formulaLiteral("A1", style);
     EXPECT_EQ(run(layout, r), "1002;1005;");
   }
 }
@@ -235,13 +237,15 @@ section D height=10
 }
 
 TEST_F(ReportJobTest, SiteFileReplacesShippedFileByItsPresence) {
-  writeLayout(m_folders.program, "B_LIST.rpt", "table Orders ORDERS\nsection RH height=10\n  text 0 0 9 9 : \"standard\"\n");
+  writeLayout(m_folders.program, "B_LIST.rpt",
+              "table Orders ORDERS\nsection RH height=10\n  text 0 0 9 9 : \"standard\"\n");
   EXPECT_EQ(chooseReportFile(m_folders, "LIST"), "B_LIST.rpt");
   ReportRequest r;
   r.reportFile = chooseReportFile(m_folders, "LIST");
   EXPECT_EQ(run(r), "standard;");
 
-  writeLayout(m_folders.data, "c_list.RPT", "table Orders ORDERS\nsection RH height=10\n  text 0 0 9 9 : \"site\"\n");
+  writeLayout(m_folders.data, "c_list.RPT",
+              "table Orders ORDERS\nsection RH height=10\n  text 0 0 9 9 : \"site\"\n");
   EXPECT_EQ(chooseReportFile(m_folders, "LIST"), "c_list.RPT");
   r.reportFile = chooseReportFile(m_folders, "list");
   EXPECT_EQ(run(r), "site;");
@@ -278,7 +282,8 @@ section D height=10
     run(layout, r);
     ADD_FAILURE() << "ran";
   } catch (const ReportError& e) {
-    EXPECT_NE(std::string(e.what()).find("table 2 (Custs) cannot be read from NOSUCH"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("table 2 (Custs) cannot be read from NOSUCH"), std::string::npos)
+        << e.what();
   }
   ReportRequest path;
   path.tablePath = m_dir.path();  // no ORDERS there
@@ -298,12 +303,17 @@ TEST_F(ReportJobTest, BrokenFormulasNameTheFileAndThePlace) {
   badValue.formulaValues = {"\"unclosed"};
   const std::string base = "table Orders ORDERS\nformula Title = \"t\"\nsection D height=10\n";
   const Case cases[] = {
-      {base + "  field 0 0 9 9 : {Orders.NOPE}\n", {}, "B_T.rpt line 4, column 19: the report has no field {Orders.NOPE}"},
+      {base + "  field 0 0 9 9 : {Orders.NOPE}\n",
+       {},
+       "B_T.rpt line 4, column 19: the report has no field {Orders.NOPE}"},
       {base + "  field 0 0 9 9 : 1 + \\\n      \"x\"\n", {}, "B_T.rpt line 4, column 21: '+' does not work"},
       {base + "  field 0 0 9 9 : {@Title} +\n", {}, "B_T.rpt line 4, column 29: unexpected 'end of formula'"},
       {base, badSelection, "B_T.rpt, selection given by the caller, position 17: '=' cannot compare"},
-      {base, badValue, "B_T.rpt, formula Title given by the caller, position 1: the text starting here has no closing quote"},
-      {"table Orders ORDERS\nselection {Orders.AMOUNT}\n", {}, "B_T.rpt line 2, column 11: the selection must be true or false"},
+      {base, badValue,
+       "B_T.rpt, formula Title given by the caller, position 1: the text starting here has no closing quote"},
+      {"table Orders ORDERS\nselection {Orders.AMOUNT}\n",
+       {},
+       "B_T.rpt line 2, column 11: the selection must be true or false"},
       {"table Orders ORDERS\nformula A = {@B}\nformula B = {@A}\n", {}, "refers to itself"},
   };
   for (const Case& c : cases) {
@@ -350,6 +360,61 @@ section PF height=10
   EXPECT_EQ(topMarginTwips(72), 720);
   EXPECT_EQ(topMarginTwips(0), 0);
   EXPECT_EQ(topMarginTwips(4.56), 46);
+}
+
+}  // namespace
+}  // namespace vantrel::documents
+
+namespace vantrel::documents {
+namespace {
+
+TEST_F(ReportJobTest, BarCodesPicturesAndGrowingTextBecomePageItems) {
+  QImage logo(40, 20, QImage::Format_RGB32);
+  logo.fill(Qt::blue);
+  ASSERT_TRUE(logo.save(QString::fromStdString(m_folders.data + "/logo.png")));
+  writeLayout(m_folders.program, "B_T.rpt", R"(
+table Orders ORDERS
+selection {Orders.ORDER_NUM} in ["1001", "1002"]
+section D height=60
+  barcode 0 0 200 40 text : if {Orders.ORDER_NUM} = "1001" then "*" + {Orders.ORDER_NUM} else "lower case"
+  picture 200 0 100 100 : "logo.png"
+  picture 300 0 10 10 : "missing.png"
+  field 0 40 30 10 grow : "a long text that needs several lines in a narrow box"
+)");
+  ReportRequest r;
+  r.reportFile = "B_T.rpt";
+  PreparedReport p = prepareReport(r, m_folders);
+  ReportJob job(p.definition, p.options);
+  Page page;
+  ASSERT_TRUE(job.nextPage(page));
+  int bars = 0, images = 0;
+  std::vector<std::string> texts;
+  std::vector<double> growTops;
+  for (const PageItem& item : page.items) {
+    if (item.kind == PageItem::Kind::kRect && item.fill.isValid()) ++bars;
+    if (item.kind == PageItem::Kind::kImage) {
+      ++images;
+      EXPECT_DOUBLE_EQ(item.rect.width(), 100);  // kept its proportions inside the box
+      EXPECT_DOUBLE_EQ(item.rect.height(), 50);
+    }
+    if (item.kind == PageItem::Kind::kText) {
+      texts.push_back(item.text.toStdString());
+      if (texts.back().rfind("a long", 0) == 0) {
+        growTops.push_back(item.rect.top());
+        EXPECT_GT(item.rect.height(), 30);  // wrapped to several lines
+      }
+    }
+  }
+  // Code 39 data with an asterisk cannot be encoded; lower case is.
+  EXPECT_GT(bars, 20);
+  EXPECT_EQ(images, 2);
+  ASSERT_GE(texts.size(), 3u);
+  EXPECT_EQ(texts[0], "[*1001]");
+  EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
+                          [](const std::string& t) { return t.find("LOWER CASE") != std::string::npos; }),
+            1);
+  ASSERT_EQ(growTops.size(), 2u);
+  EXPECT_GT(growTops[1] - growTops[0], 70);  // the first row grew past its 60 points
 }
 
 }  // namespace

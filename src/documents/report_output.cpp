@@ -11,12 +11,18 @@ namespace vantrel::documents {
 
 const char* jobStateName(JobState state) {
   switch (state) {
-    case JobState::kNotStarted: return "not started";
-    case JobState::kInProgress: return "in progress";
-    case JobState::kCompleted: return "completed";
-    case JobState::kFailed: return "failed";
-    case JobState::kCancelled: return "cancelled";
-    case JobState::kHalted: return "halted";
+    case JobState::kNotStarted:
+      return "not started";
+    case JobState::kInProgress:
+      return "in progress";
+    case JobState::kCompleted:
+      return "completed";
+    case JobState::kFailed:
+      return "failed";
+    case JobState::kCancelled:
+      return "cancelled";
+    case JobState::kHalted:
+      return "halted";
   }
   return "?";
 }
@@ -41,13 +47,16 @@ void paintPage(QPainter& painter, const Page& page, double dpi) {
                          QPointF(item.rect.right() * k, item.rect.bottom() * k));
         break;
       case PageItem::Kind::kRect:
-        painter.setPen(item.penWidth > 0 ? QPen(item.color, item.penWidth * k, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin)
-                                         : QPen(Qt::NoPen));
+        painter.setPen(item.penWidth > 0
+                           ? QPen(item.color, item.penWidth * k, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin)
+                           : QPen(Qt::NoPen));
         painter.setBrush(item.fill.isValid() ? QBrush(item.fill) : QBrush(Qt::NoBrush));
         painter.drawRect(scaled(item.rect));
         painter.setBrush(Qt::NoBrush);
         break;
-      case PageItem::Kind::kImage: painter.drawImage(scaled(item.rect), item.image); break;
+      case PageItem::Kind::kImage:
+        painter.drawImage(scaled(item.rect), item.image);
+        break;
     }
   }
   painter.restore();
@@ -83,8 +92,7 @@ int writePdf(ReportJob& job, const QString& path, const QString& title) {
   writer.setResolution(600);
   writer.setPageLayout(layoutFor(page));
   QPainter painter;
-  if (!painter.begin(&writer))
-    throw ReportError("the PDF file " + path.toStdString() + " cannot be written");
+  if (!painter.begin(&writer)) throw ReportError("the PDF file " + path.toStdString() + " cannot be written");
   int pages = 0;
   while (any) {
     if (pages > 0) {

@@ -4,14 +4,13 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileDialog>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPrintDialog>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace vantrel::documents {
@@ -23,32 +22,33 @@ ReportPreview::ReportPreview(JobFactory makeJob, const QString& title, int copie
   m_job = m_makeJob();
   m_printer.setCopyCount(m_copies);
 
-  auto* bar = new QHBoxLayout;
-  auto button = [&](const QString& text, const QString& tip, auto slot) {
-    auto* b = new QPushButton(text, this);
-    b->setToolTip(tip);
-    b->setAutoDefault(false);
-    connect(b, &QPushButton::clicked, this, slot);
-    bar->addWidget(b);
-    return b;
+  // A tool bar folds what does not fit into its extension menu, so the
+  // window keeps the size it is given even on a small screen.
+  auto* bar = new QToolBar(this);
+  auto action = [&](const QString& text, const QString& tip, auto slot) {
+    QAction* a = bar->addAction(text, this, guarded(slot));
+    a->setToolTip(tip);
+    return a;
   };
-  button(tr("|<"), tr("First page"), [this] { firstPage(); });
-  button(tr("<"), tr("Previous page (Page Up)"), [this] { previousPage(); });
+  action(tr("|<"), tr("First page"), [this] { firstPage(); });
+  action(tr("<"), tr("Previous page (Page Up)"), [this] { previousPage(); });
   m_pageLabel = new QLabel(this);
-  m_pageLabel->setMinimumWidth(110);
+  m_pageLabel->setMinimumWidth(100);
   m_pageLabel->setAlignment(Qt::AlignCenter);
   bar->addWidget(m_pageLabel);
-  button(tr(">"), tr("Next page (Page Down)"), [this] { nextPage(); });
-  button(tr(">|"), tr("Last page"), [this] { lastPage(); });
+  action(tr(">"), tr("Next page (Page Down)"), [this] { nextPage(); });
+  action(tr(">|"), tr("Last page"), [this] { lastPage(); });
+  bar->addSeparator();
   m_zoomBox = new QComboBox(this);
   m_zoomBox->addItems({tr("Page Width"), tr("Whole Page"), tr("100%")});
-  connect(m_zoomBox, &QComboBox::currentIndexChanged, this, [this](int i) { setZoom(Zoom(i)); });
+  connect(m_zoomBox, &QComboBox::currentIndexChanged, this,
+          [this](int i) { guarded([this, i] { setZoom(Zoom(i)); })(); });
   bar->addWidget(m_zoomBox);
-  bar->addStretch();
-  button(tr("Print Set&up..."), tr("Choose the printer and copies"), [this] { printSetup(); });
-  button(tr("&Print..."), tr("Print the report"), [this] { printWithDialog(); });
-  button(tr("&Export PDF..."), tr("Save the report as a PDF file"), [this] { exportWithDialog(); });
-  button(tr("&Cancel"), tr("Close the preview"), [this] { close(); });
+  bar->addSeparator();
+  action(tr("Print Set&up..."), tr("Choose the printer and copies"), [this] { printSetup(); });
+  action(tr("&Print..."), tr("Print the report"), [this] { printWithDialog(); });
+  action(tr("&Export PDF..."), tr("Save the report as a PDF file"), [this] { exportWithDialog(); });
+  action(tr("&Cancel"), tr("Close the preview"), [this] { close(); });
 
   m_scroll = new QScrollArea(this);
   m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -58,20 +58,34 @@ ReportPreview::ReportPreview(JobFactory makeJob, const QString& title, int copie
   m_scroll->setWidget(m_image);
 
   auto* layout = new QVBoxLayout(this);
-  layout->addLayout(bar);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(bar);
   layout->addWidget(m_scroll, 1);
 
-  new QShortcut(QKeySequence(Qt::Key_PageDown), this, [this] { nextPage(); });
-  new QShortcut(QKeySequence(Qt::Key_PageUp), this, [this] { previousPage(); });
-  new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Home), this, [this] { firstPage(); });
-  new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_End), this, [this] { lastPage(); });
+  new QShortcut(QKeySequence(Qt::Key_PageDown), this, guarded([this] { nextPage(); }));
+  new QShortcut(QKeySequence(Qt::Key_PageUp), this, guarded([this] { previousPage(); }));
+  new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Home), this, guarded([this] { firstPage(); }));
+  new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_End), this, guarded([this] { lastPage(); }));
   new QShortcut(QKeySequence(Qt::Key_Escape), this, [this] { close(); });
 
-  makePagesUpTo(1);
+  showPage(1);
   refresh();
 }
 
 ReportPreview::~ReportPreview() = default;
+
+// Qt does not catch exceptions from slots: a page that cannot be made (a
+// table gone or locked away while the window is open) is shown and the
+// window stays usable.
+std::function<void()> ReportPreview::guarded(std::function<void()> slot) {
+  return [this, slot = std::move(slot)] {
+    try {
+      slot();
+    } catch (const std::exception& e) {
+      QMessageBox::warning(this, windowTitle(), QString::fromStdString(e.what()));
+    }
+  };
+}
 
 bool ReportPreview::makePagesUpTo(int count) {
   while (int(m_pages.size()) < count && m_job) {
@@ -120,7 +134,8 @@ void ReportPreview::refresh() {
   double dpi = 96.0;
   if (m_zoom == Zoom::kPageWidth) dpi = std::max(24.0, (view.width() - 24) / (p.width / 72.0));
   if (m_zoom == Zoom::kWholePage)
-    dpi = std::max(24.0, std::min((view.width() - 24) / (p.width / 72.0), (view.height() - 24) / (p.height / 72.0)));
+    dpi = std::max(
+        24.0, std::min((view.width() - 24) / (p.width / 72.0), (view.height() - 24) / (p.height / 72.0)));
   QImage image = renderPage(p, dpi * devicePixelRatioF());
   image.setDevicePixelRatio(devicePixelRatioF());
   m_image->setPixmap(QPixmap::fromImage(image));
@@ -158,12 +173,13 @@ void ReportPreview::printWithDialog() {
   if (dialog.exec() != QDialog::Accepted) return;
   JobState state = print();
   if (state == JobState::kFailed)
-    QMessageBox::warning(this, windowTitle(), tr("The report could not be printed on %1.").arg(m_printer.printerName()));
+    QMessageBox::warning(this, windowTitle(),
+                         tr("The report could not be printed on %1.").arg(m_printer.printerName()));
 }
 
 void ReportPreview::exportWithDialog() {
-  QString path = QFileDialog::getSaveFileName(this, tr("Export PDF"), windowTitle().section(" - ", 0, 0) + ".pdf",
-                                              tr("PDF files (*.pdf)"));
+  QString path = QFileDialog::getSaveFileName(
+      this, tr("Export PDF"), windowTitle().section(" - ", 0, 0) + ".pdf", tr("PDF files (*.pdf)"));
   if (path.isEmpty()) return;
   try {
     exportPdf(path);

@@ -16,7 +16,6 @@
 class QLabel;
 class QScrollArea;
 class QComboBox;
-class QToolButton;
 
 namespace vantrel::documents {
 
@@ -60,6 +59,7 @@ class ReportPreview : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  std::function<void()> guarded(std::function<void()> slot);
   bool makePagesUpTo(int count);
   void refresh();
   void printSetup();

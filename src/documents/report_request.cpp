@@ -41,7 +41,8 @@ std::string chooseReportFile(const ReportFolders& folders, std::string_view stem
   std::string custom = (family == ReportFamily::kStandard ? "C_" : "WC_") + std::string(stem) + ".rpt";
   std::string standard = (family == ReportFamily::kStandard ? "B_" : "WB_") + std::string(stem) + ".rpt";
   if (auto found = findReportFile(folders, custom)) return std::filesystem::path(*found).filename().string();
-  if (auto found = findReportFile(folders, standard)) return std::filesystem::path(*found).filename().string();
+  if (auto found = findReportFile(folders, standard))
+    return std::filesystem::path(*found).filename().string();
   return standard;
 }
 
@@ -89,7 +90,8 @@ PreparedReport prepareReport(const ReportRequest& request, const ReportFolders& 
     }
   }
   for (size_t i = 0; i < request.newPageSections.size() && i < request.newPageFlags.size(); ++i)
-    for (Section* s : def.sectionsNamed(request.newPageSections[i])) s->newPageAfter = request.newPageFlags[i];
+    for (Section* s : def.sectionsNamed(request.newPageSections[i]))
+      s->newPageAfter = request.newPageFlags[i];
   return out;
 }
 

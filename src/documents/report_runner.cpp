@@ -15,6 +15,8 @@ ReportRunner::ReportRunner(ReportFolders folders, ui::Prompt& prompt, QObject* p
 
 ReportRunner::~ReportRunner() = default;
 
+ReportPreview* ReportRunner::lastPreview() const { return m_preview; }
+
 PreparedReport ReportRunner::prepare(const ReportRequest& request) {
   std::optional<double> margin;
   if (m_state.applyTopMargin && m_topMarginTwips != 0) margin = m_topMarginTwips / 20.0;
@@ -52,7 +54,9 @@ JobState ReportRunner::run(const ReportRequest& request) {
   }
 
   auto prepared = std::make_shared<PreparedReport>(prepare(request));
-  JobFactory factory = [prepared] { return std::make_unique<ReportJob>(prepared->definition, prepared->options); };
+  JobFactory factory = [prepared] {
+    return std::make_unique<ReportJob>(prepared->definition, prepared->options);
+  };
   QString title = QString::fromStdString(request.windowTitle);
   ReportPreview* preview = nullptr;
   waitFor([&] {
@@ -77,9 +81,12 @@ JobState ReportRunner::runToPrinter(const ReportRequest& request, QPrinter& prin
   JobState state = JobState::kNotStarted;
   try {
     auto prepared = std::make_shared<PreparedReport>(prepare(request));
-    JobFactory factory = [prepared] { return std::make_unique<ReportJob>(prepared->definition, prepared->options); };
+    JobFactory factory = [prepared] {
+      return std::make_unique<ReportJob>(prepared->definition, prepared->options);
+    };
     state = waitFor([&] {
-      return printReport(factory, printer, request.copies, title, {}, [](int) { QGuiApplication::processEvents(); });
+      return printReport(factory, printer, request.copies, title, {},
+                         [](int) { QGuiApplication::processEvents(); });
     });
   } catch (...) {
     outputEnded(title);

@@ -59,7 +59,7 @@ class ReportRunner : public QObject {
   // while it waits for its invoice to be printed or previewed.
   void setInvoiceClosedHandler(std::function<void()> handler) { m_invoiceClosed = std::move(handler); }
   // The preview window of the last run, while it is open.
-  ReportPreview* lastPreview() const { return m_preview; }
+  ReportPreview* lastPreview() const;
 
  signals:
   // After the closing events ran for a preview that closed or a print that ended.

@@ -70,7 +70,8 @@ int Cursor::Impl::fieldOrThrow(std::string_view name) const {
 
 const FieldDefinition& Cursor::Impl::fieldAt(int index) const {
   if (index < 0 || index >= table->layout().fieldCount())
-    throw Error(ErrorCode::kFieldNotFound, "table " + table->name() + " has no field number " + std::to_string(index));
+    throw Error(ErrorCode::kFieldNotFound,
+                "table " + table->name() + " has no field number " + std::to_string(index));
   return table->layout().field(index);
 }
 
@@ -101,7 +102,7 @@ uint32_t Cursor::Impl::refreshCount() {
 
 void Cursor::Impl::land(uint32_t n, const char* rec, std::string_view tagKey) {
   recno = n;
-  std::memcpy(record.data(), rec, record.size());
+  if (rec != record.data()) std::memcpy(record.data(), rec, record.size());
   if (tag < 0)
     key.clear();
   else if (tagKey.empty())
@@ -109,6 +110,13 @@ void Cursor::Impl::land(uint32_t n, const char* rec, std::string_view tagKey) {
   else
     key.assign(tagKey);
   atEof = atBof = false;
+}
+
+bool Cursor::Impl::stayOnCurrent() {
+  if (recno == 0 || !readExisting(recno, record.data()) || !visible(record.data())) return false;
+  if (tag >= 0 && !table->key(tag).includes(record.data())) return false;
+  land(recno, record.data(), {});
+  return true;
 }
 
 void Cursor::Impl::clearPosition() {
@@ -148,8 +156,8 @@ bool Cursor::Impl::scanNatural(uint32_t from, bool forward, const Predicate* ext
     uint32_t first = forward ? n : n - want + 1;
     scratch.resize(static_cast<size_t>(want) * length);
     if (table->readRecords(first, want, scratch.data()) < want)
-      throw Error(ErrorCode::kCorrupt, "table " + table->name() + " is damaged: it ends inside record " +
-                                           std::to_string(first));
+      throw Error(ErrorCode::kCorrupt,
+                  "table " + table->name() + " is damaged: it ends inside record " + std::to_string(first));
     for (uint32_t k = 0; k < want; ++k) {
       uint32_t i = forward ? k : want - 1 - k;
       const char* rec = scratch.data() + static_cast<size_t>(i) * length;
@@ -301,13 +309,19 @@ void Cursor::Impl::updateRange() {
 
 void Cursor::Impl::readLink() {
   if (!master) return;
-  linkEmpty = master->state == CursorState::kInsert || (master->state == CursorState::kBrowse && master->recno == 0);
+  linkEmpty =
+      master->state == CursorState::kInsert || (master->state == CursorState::kBrowse && master->recno == 0);
   if (linkEmpty) {
     linkValue = Value();
     return;
   }
   const RecordLayout& layout = master->table->layout();
-  linkValue = fieldcodec::decode(layout.field(masterField), layout.raw(master->current(), masterField));
+  try {
+    linkValue = fieldcodec::decode(layout.field(masterField), layout.raw(master->current(), masterField));
+  } catch (const Error&) {  // a damaged key in the master matches no detail
+    linkValue = Value();
+    linkEmpty = true;
+  }
 }
 
 void Cursor::Impl::followMaster(CursorEvent event) {
@@ -345,8 +359,15 @@ void Cursor::Impl::releaseEditLock() {
   editTookLock = false;
 }
 
-void Cursor::Impl::postPending() {
+bool Cursor::Impl::postPending() {
   if (state != CursorState::kBrowse) self->post();
+  return state == CursorState::kBrowse;  // a hook may have kept the record in hand
+}
+
+void Cursor::Impl::beforeMaintenance() {
+  if (!postPending())
+    throw Error(ErrorCode::kInvalidState, "table " + table->name() + " has a change that was not posted");
+  iterator.reset();  // it must not outlive the index file the table replaces
 }
 
 void Cursor::Impl::afterMaintenance() {
@@ -368,8 +389,11 @@ Cursor::Cursor(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) { m_impl->s
 
 Cursor::~Cursor() {
   Impl& d = *m_impl;
-  if (d.state == CursorState::kEdit) d.releaseEditLock();
-  for (uint32_t n : d.heldLocks) d.table->unlockRecord(n, &d);
+  try {
+    if (d.state == CursorState::kEdit) d.releaseEditLock();
+    for (uint32_t n : d.heldLocks) d.table->unlockRecord(n, &d);
+  } catch (const Error&) {  // the locks go with the file when its last cursor closes
+  }
   d.unlinkMaster();
   for (Impl* detail : d.details) {
     detail->master = nullptr;
@@ -478,22 +502,16 @@ void Cursor::setIndex(std::string_view tag) {
   int number = -1;
   if (!tag.empty()) {
     number = d.table->tagIndex(tag);
-    if (number < 0) throw Error(ErrorCode::kNotFound, "table " + d.table->name() + " has no tag " + std::string(tag));
+    if (number < 0)
+      throw Error(ErrorCode::kNotFound, "table " + d.table->name() + " has no tag " + std::string(tag));
   }
-  d.postPending();
+  if (!d.postPending()) return;
   d.tag = number;
   d.tagName = number < 0 ? "" : d.table->tag(number).name;
   d.iterator.reset();
   d.updateRange();
   // Stay on the current record when the new order shows it.
-  bool stays = false;
-  if (d.recno != 0 && (number < 0 || d.table->key(number).includes(d.record.data()))) {
-    if (d.readExisting(d.recno, d.record.data()) && d.visible(d.record.data())) {
-      d.land(d.recno, d.record.data(), {});
-      stays = true;
-    }
-  }
-  if (!stays && !d.moveFirst()) d.clearPosition();
+  if (!d.stayOnCurrent() && !d.moveFirst()) d.clearPosition();
   d.notify(CursorEvent::kReset);
 }
 
@@ -502,7 +520,7 @@ const std::string& Cursor::index() const { return m_impl->tagName; }
 bool Cursor::findKey(const std::vector<Value>& keyParts) {
   Impl& d = *m_impl;
   if (d.tag < 0) throw Error(ErrorCode::kInvalidState, "find key on " + d.table->name() + " needs an index");
-  d.postPending();
+  if (!d.postPending()) return false;
   std::string prefix = d.table->key(d.tag).encodePrefix(keyParts, true);
   IndexFile::Iterator& it = d.iter();
   d.iteratorOnCurrent = false;
@@ -521,8 +539,9 @@ bool Cursor::findKey(const std::vector<Value>& keyParts) {
 
 void Cursor::findNearest(const std::vector<Value>& keyParts) {
   Impl& d = *m_impl;
-  if (d.tag < 0) throw Error(ErrorCode::kInvalidState, "find nearest on " + d.table->name() + " needs an index");
-  d.postPending();
+  if (d.tag < 0)
+    throw Error(ErrorCode::kInvalidState, "find nearest on " + d.table->name() + " needs an index");
+  if (!d.postPending()) return;
   std::string prefix = d.table->key(d.tag).encodePrefix(keyParts, false);
   if (prefix < d.rangeLow) prefix = d.rangeLow;
   d.iter().seek(prefix);
@@ -539,11 +558,12 @@ bool Cursor::locate(const std::vector<std::string>& fields, const std::vector<Va
                     LocateOptions options) {
   Impl& d = *m_impl;
   if (fields.size() != values.size())
-    throw Error(ErrorCode::kInvalidState, "locate needs one value per field (" + std::to_string(fields.size()) +
-                                              " fields, " + std::to_string(values.size()) + " values)");
+    throw Error(ErrorCode::kInvalidState, "locate needs one value per field (" +
+                                              std::to_string(fields.size()) + " fields, " +
+                                              std::to_string(values.size()) + " values)");
   std::vector<int> indexes;
   for (const std::string& f : fields) indexes.push_back(d.fieldOrThrow(f));
-  d.postPending();
+  if (!d.postPending()) return false;
   const RecordLayout& layout = d.table->layout();
   Impl::Predicate wanted = [&](const char* rec) {
     for (size_t i = 0; i < indexes.size(); ++i) {
@@ -566,7 +586,7 @@ void Cursor::setFilter(std::string_view expression, const Params& params) {
   Expression compiled = Expression::compile(expression, d.table->layout(), params);
   if (compiled.resultType() != Expression::ResultType::kLogical)
     throw Error(ErrorCode::kTypeMismatch, "filter '" + std::string(expression) + "' is not a condition");
-  d.postPending();
+  if (!d.postPending()) return;
   d.filter = std::move(compiled);
   d.filterText = std::string(expression);
   d.updateRange();
@@ -576,7 +596,7 @@ void Cursor::setFilter(std::string_view expression, const Params& params) {
 
 void Cursor::clearFilter() {
   Impl& d = *m_impl;
-  d.postPending();
+  if (!d.postPending()) return;
   d.filter.reset();
   d.filterText.clear();
   d.updateRange();
@@ -588,7 +608,7 @@ const std::string& Cursor::filter() const { return m_impl->filterText; }
 
 void Cursor::setMasterLink(Cursor* master, std::string_view masterField, std::string_view detailField) {
   Impl& d = *m_impl;
-  d.postPending();
+  if (!d.postPending()) return;
   if (!master) {
     d.unlinkMaster();
   } else {
@@ -613,28 +633,28 @@ void Cursor::setMasterLink(Cursor* master, std::string_view masterField, std::st
 
 void Cursor::first() {
   Impl& d = *m_impl;
-  d.postPending();
+  if (!d.postPending()) return;
   if (!d.moveFirst()) d.clearPosition();
   d.notify(CursorEvent::kMoved);
 }
 
 void Cursor::last() {
   Impl& d = *m_impl;
-  d.postPending();
+  if (!d.postPending()) return;
   if (!d.moveLast()) d.clearPosition();
   d.notify(CursorEvent::kMoved);
 }
 
 void Cursor::next() {
   Impl& d = *m_impl;
-  d.postPending();
+  if (!d.postPending()) return;
   d.moveNext();
   d.notify(CursorEvent::kMoved);
 }
 
 void Cursor::prior() {
   Impl& d = *m_impl;
-  d.postPending();
+  if (!d.postPending()) return;
   d.movePrior();
   d.notify(CursorEvent::kMoved);
 }
@@ -687,8 +707,8 @@ uint64_t Cursor::recordCount() {
     uint32_t want = std::min(perBlock, total - n + 1);
     uint32_t got = t.readRecords(n, want, block.data());
     if (got < want)
-      throw Error(ErrorCode::kCorrupt, "table " + t.name() + " is damaged: it ends inside record " +
-                                           std::to_string(n + got));
+      throw Error(ErrorCode::kCorrupt,
+                  "table " + t.name() + " is damaged: it ends inside record " + std::to_string(n + got));
     for (uint32_t i = 0; i < got; ++i)
       if (d.visible(block.data() + static_cast<size_t>(i) * length)) ++count;
     n += got;
@@ -704,7 +724,7 @@ bool Cursor::gotoBookmark(const Bookmark& b) { return gotoRecord(b.recordNumber)
 
 bool Cursor::gotoRecord(uint32_t recordNumber) {
   Impl& d = *m_impl;
-  d.postPending();
+  if (!d.postPending()) return false;
   d.scratch.resize(d.table->recordLength());
   if (!d.readExisting(recordNumber, d.scratch.data()) || !d.visible(d.scratch.data())) return false;
   if (d.tag >= 0 && !d.table->key(d.tag).includes(d.scratch.data())) return false;
@@ -716,18 +736,12 @@ bool Cursor::gotoRecord(uint32_t recordNumber) {
 
 void Cursor::refresh() {
   Impl& d = *m_impl;
-  d.postPending();
+  if (!d.postPending()) return;
   d.knownCount = 0;
   d.iteratorOnCurrent = false;
   d.readLink();
   d.updateRange();
-  bool stays = false;
-  if (d.recno != 0 && d.readExisting(d.recno, d.record.data()) && d.visible(d.record.data()) &&
-      (d.tag < 0 || d.table->key(d.tag).includes(d.record.data()))) {
-    d.land(d.recno, d.record.data(), {});
-    stays = true;
-  }
-  if (!stays && !d.moveFirst()) d.clearPosition();
+  if (!d.stayOnCurrent() && !d.moveFirst()) d.clearPosition();
   d.notify(CursorEvent::kReset);
 }
 
@@ -739,9 +753,11 @@ bool Cursor::tryEdit() {
   Impl& d = *m_impl;
   if (d.state == CursorState::kEdit) return true;
   if (d.state == CursorState::kInsert)
-    throw Error(ErrorCode::kInvalidState, "table " + d.table->name() + ": post or cancel the new record first");
+    throw Error(ErrorCode::kInvalidState,
+                "table " + d.table->name() + ": post or cancel the new record first");
   if (d.readOnly) throw Error(ErrorCode::kReadOnly, "table " + d.table->name() + " is open read-only");
-  if (d.recno == 0) throw Error(ErrorCode::kNotPositioned, "no current record in " + d.table->name() + " to edit");
+  if (d.recno == 0)
+    throw Error(ErrorCode::kNotPositioned, "no current record in " + d.table->name() + " to edit");
   bool mine = d.table->holdsLock(d.recno, &d);
   if (!mine && !d.table->lockRecord(d.recno, &d)) return false;
   d.editTookLock = !mine;
@@ -754,8 +770,8 @@ bool Cursor::tryEdit() {
   }
   if (d.record[0] == dbf::kRecordDeleted) {
     d.releaseEditLock();
-    throw Error(ErrorCode::kNotPositioned,
-                "record " + std::to_string(d.recno) + " of " + d.table->name() + " was deleted by another user");
+    throw Error(ErrorCode::kNotPositioned, "record " + std::to_string(d.recno) + " of " + d.table->name() +
+                                               " was deleted by another user");
   }
   d.original = d.record;
   d.buffer = d.record;
@@ -766,17 +782,19 @@ bool Cursor::tryEdit() {
 
 void Cursor::edit() {
   if (!tryEdit())
-    throw Error(ErrorCode::kRecordLocked, "record " + std::to_string(m_impl->recno) + " of " + m_impl->table->name() +
-                                              " is locked by another user");
+    throw Error(ErrorCode::kRecordLocked, "record " + std::to_string(m_impl->recno) + " of " +
+                                              m_impl->table->name() + " is locked by another user");
 }
 
 void Cursor::append() {
   Impl& d = *m_impl;
   if (d.readOnly) throw Error(ErrorCode::kReadOnly, "table " + d.table->name() + " is open read-only");
-  d.postPending();
+  if (!d.postPending()) return;
   d.buffer.assign(d.table->recordLength(), ' ');
   d.state = CursorState::kInsert;
   try {
+    // A new detail record belongs to the master's current record.
+    if (d.master && !d.linkEmpty && d.detailField >= 0) setValue(d.detailField, d.linkValue);
     if (d.hooks) {
       d.hooks->newRecord(*this);
       d.hooks->afterInsert(*this);
@@ -823,7 +841,8 @@ bool Cursor::postIfKeyAbsent(std::string_view tag) {
   if (d.state != CursorState::kInsert)
     throw Error(ErrorCode::kInvalidState, "post if key absent needs a new record in " + d.table->name());
   int number = d.table->tagIndex(tag);
-  if (number < 0) throw Error(ErrorCode::kNotFound, "table " + d.table->name() + " has no tag " + std::string(tag));
+  if (number < 0)
+    throw Error(ErrorCode::kNotFound, "table " + d.table->name() + " has no tag " + std::string(tag));
   try {
     if (d.hooks) d.hooks->beforePost(*this);
   } catch (const AbortOperation&) {
@@ -854,7 +873,8 @@ void Cursor::deleteRecord() {
   Impl& d = *m_impl;
   if (d.state == CursorState::kInsert) return cancel();
   if (d.readOnly) throw Error(ErrorCode::kReadOnly, "table " + d.table->name() + " is open read-only");
-  if (d.recno == 0) throw Error(ErrorCode::kNotPositioned, "no current record in " + d.table->name() + " to delete");
+  if (d.recno == 0)
+    throw Error(ErrorCode::kNotPositioned, "no current record in " + d.table->name() + " to delete");
   try {
     if (d.hooks) d.hooks->beforeDelete(*this);
   } catch (const AbortOperation&) {
@@ -898,8 +918,10 @@ bool Cursor::lockRecord(uint32_t recordNumber) {
   Impl& d = *m_impl;
   if (d.readOnly) throw Error(ErrorCode::kReadOnly, "table " + d.table->name() + " is open read-only");
   if (recordNumber == 0 || recordNumber > d.refreshCount())
-    throw Error(ErrorCode::kNotFound, "table " + d.table->name() + " has no record " + std::to_string(recordNumber));
-  if (d.heldLocks.count(recordNumber) || (d.state == CursorState::kEdit && d.recno == recordNumber)) return true;
+    throw Error(ErrorCode::kNotFound,
+                "table " + d.table->name() + " has no record " + std::to_string(recordNumber));
+  if (d.heldLocks.count(recordNumber) || (d.state == CursorState::kEdit && d.recno == recordNumber))
+    return true;
   if (!d.table->lockRecord(recordNumber, &d)) return false;
   d.heldLocks.insert(recordNumber);
   return true;
@@ -919,32 +941,28 @@ void Cursor::unlockRecord(uint32_t recordNumber) {
 
 void Cursor::pack() {
   Impl& d = *m_impl;
-  d.postPending();
-  d.iterator.reset();  // it must not outlive the index file the table replaces
+  d.beforeMaintenance();
   d.table->pack();
   d.afterMaintenance();
 }
 
 void Cursor::zap() {
   Impl& d = *m_impl;
-  d.postPending();
-  d.iterator.reset();  // it must not outlive the index file the table replaces
+  d.beforeMaintenance();
   d.table->zap();
   d.afterMaintenance();
 }
 
 void Cursor::reindex(const std::vector<TagDefinition>& tags) {
   Impl& d = *m_impl;
-  d.postPending();
-  d.iterator.reset();  // it must not outlive the index file the table replaces
+  d.beforeMaintenance();
   d.table->reindex(tags);
   d.afterMaintenance();
 }
 
 void Cursor::createTag(const TagDefinition& tag) {
   Impl& d = *m_impl;
-  d.postPending();
-  d.iterator.reset();  // it must not outlive the index file the table replaces
+  d.beforeMaintenance();
   d.table->createTag(tag);
   d.afterMaintenance();
 }

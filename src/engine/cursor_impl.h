@@ -32,7 +32,7 @@ struct Cursor::Impl {
   bool atEof = true;
   bool atBof = true;
   std::vector<char> record;
-  uint32_t knownCount = 0;   // records known to exist; re-read from the header past it
+  uint32_t knownCount = 0;         // records known to exist; re-read from the header past it
   bool iteratorOnCurrent = false;  // the tag iterator sits on (key, recno)
 
   // --- changes ---
@@ -73,6 +73,8 @@ struct Cursor::Impl {
   uint32_t refreshCount();  // re-reads the header count into knownCount
   void land(uint32_t n, const char* rec, std::string_view tagKey);
   void clearPosition();
+  // Re-reads the current record and keeps it when the view still shows it.
+  bool stayOnCurrent();
   IndexFile::Iterator& iter();
   bool scanNatural(uint32_t from, bool forward, const Predicate* extra);
   bool scanTag(bool forward, const Predicate* extra);
@@ -89,8 +91,11 @@ struct Cursor::Impl {
   void unlinkMaster();
   void notify(CursorEvent event);
   void releaseEditLock();
+  void beforeMaintenance();
   void afterMaintenance();
-  void postPending();  // a move while editing posts first
+  // A move while editing posts first; false when the post was refused
+  // silently, and then the cursor must stay where it is.
+  bool postPending();
 };
 
 }  // namespace vantrel::engine

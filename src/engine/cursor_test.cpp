@@ -1,8 +1,9 @@
+#include "engine/cursor.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "engine/cursor.h"
 #include "engine/database.h"
 #include "engine/error.h"
 #include "engine/memory_file_system.h"
@@ -106,7 +107,7 @@ TEST_F(CursorTest, FindKeyAndFindNearest) {
   EXPECT_TRUE(c.findKey({"ACME", day(2)}));
   EXPECT_EQ(c.asString("ORDER_NUM"), "1004");
   EXPECT_TRUE(c.findKey({"acme", "12/03/2026"}) == false);  // exact, case matters in this tag
-  EXPECT_FALSE(c.findKey({"ACM"}));                          // the key part is padded: not a prefix
+  EXPECT_FALSE(c.findKey({"ACM"}));                         // the key part is padded: not a prefix
   c.findNearest({"ACM"});
   EXPECT_EQ(c.asString("ORDER_NUM"), "1005");
   c.findNearest({"BETA", day(5)});
@@ -279,9 +280,12 @@ TEST_F(CursorTest, FieldAccessAndConversions) {
     ErrorCode code;
   };
   const Bad bad[] = {
-      {"NOPE", "x", ErrorCode::kFieldNotFound},        {"AMOUNT", "12,5", ErrorCode::kTypeMismatch},
-      {"AMOUNT", 123456789.0, ErrorCode::kValueTooLong}, {"ORDER_DATE", "13/45/2026", ErrorCode::kTypeMismatch},
-      {"PAID", "maybe", ErrorCode::kTypeMismatch},      {"ORDER_DATE", 5.0, ErrorCode::kTypeMismatch},
+      {"NOPE", "x", ErrorCode::kFieldNotFound},
+      {"AMOUNT", "12,5", ErrorCode::kTypeMismatch},
+      {"AMOUNT", 123456789.0, ErrorCode::kValueTooLong},
+      {"ORDER_DATE", "13/45/2026", ErrorCode::kTypeMismatch},
+      {"PAID", "maybe", ErrorCode::kTypeMismatch},
+      {"ORDER_DATE", 5.0, ErrorCode::kTypeMismatch},
   };
   c.edit();
   for (const Bad& b : bad) {
@@ -403,6 +407,13 @@ TEST_F(CursorTest, HooksRunInsideTheOperationsAndCanAbortThem) {
   c.setString("ORDER_NUM", "2001");
   c.post();
   EXPECT_EQ(c.physicalRecordCount(), 7u);
+  // A move posts first; when the hook refuses, the cursor stays with its edit.
+  c.edit();
+  c.setString("ORDER_NUM", "");
+  c.first();
+  EXPECT_EQ(c.state(), CursorState::kEdit);
+  EXPECT_EQ(c.recordNumber(), 7u);
+  c.cancel();
   c.setIndex("ORDER_NUM");
   ASSERT_TRUE(c.findKey({"1001"}));
   c.deleteRecord();  // refused by the hook
@@ -410,8 +421,9 @@ TEST_F(CursorTest, HooksRunInsideTheOperationsAndCanAbortThem) {
   ASSERT_TRUE(c.findKey({"1002"}));
   c.deleteRecord();
   EXPECT_FALSE(c.findKey({"1002"}));
-  EXPECT_EQ(hooks.log,
-            "new beforePost beforePost beforePost afterPost beforeDelete beforeDelete afterDelete ");
+  EXPECT_EQ(
+      hooks.log,
+      "new beforePost beforePost beforePost afterPost beforePost beforeDelete beforeDelete afterDelete ");
 }
 
 TEST_F(CursorTest, ObserversHearMovesStatesFieldsAndResets) {
@@ -523,7 +535,8 @@ TEST_F(CursorTest, CursorsOfOneDatabaseShareTheTableButNotRecordLocks) {
 
   auto readOnly = db->open("ORDERS", {false, true});
   EXPECT_TRUE(readOnly->isReadOnly());
-  for (auto op : {+[](Cursor& c) { c.append(); }, +[](Cursor& c) { c.edit(); }, +[](Cursor& c) { c.deleteRecord(); }}) {
+  for (auto op :
+       {+[](Cursor& c) { c.append(); }, +[](Cursor& c) { c.edit(); }, +[](Cursor& c) { c.deleteRecord(); }}) {
     try {
       op(*readOnly);
       FAIL();

@@ -7,6 +7,7 @@
 #include "engine/cursor_impl.h"
 #include "engine/dbf_file.h"
 #include "engine/error.h"
+#include "engine/sql.h"
 #include "engine/table_handle.h"
 
 namespace vantrel::engine {
@@ -101,8 +102,8 @@ void Database::createTable(std::string_view table, const TableDefinition& defini
   std::string name = tableNameOf(table);
   std::string path = tablePath(name);
   if (d.fs.exists(path)) throw Error(ErrorCode::kInvalidState, "table " + name + " already exists");
-  // Check everything before anything is written.
-  std::string header = DbfFile::encodeHeader(definition.fields, 0, Date::today());
+  // Check everything before anything is written: fields, record size, tag keys.
+  DbfFile::encodeHeader(definition.fields, 0, Date::today());
   RecordLayout layout(definition.fields);
   std::vector<IndexTagInfo> tags;
   for (const TagDefinition& tag : definition.tags)
@@ -157,12 +158,12 @@ void Database::dropTable(std::string_view table) {
   d.fs.syncDirectory(d.dir);
 }
 
-std::unique_ptr<Cursor> Database::query(std::string_view, const Params&) {
-  throw Error(ErrorCode::kInvalidState, "SQL is not available");
+std::unique_ptr<Cursor> Database::query(std::string_view sql, const Params& params) {
+  return sql::runQuery(*this, sql, params);
 }
 
-int64_t Database::execute(std::string_view, const Params&) {
-  throw Error(ErrorCode::kInvalidState, "SQL is not available");
+int64_t Database::execute(std::string_view sql, const Params& params) {
+  return sql::runExecute(*this, sql, params);
 }
 
 }  // namespace vantrel::engine

@@ -38,7 +38,11 @@ constexpr int kOpenAttempts = 3;
 }  // namespace
 
 DbfFile::DbfFile(std::unique_ptr<File> file, Access access, const DbfHeader& header)
-    : m_file(std::move(file)), m_path(m_file->path()), m_access(access), m_headerLength(header.headerLength), m_layout(header.fields) {}
+    : m_file(std::move(file)),
+      m_path(m_file->path()),
+      m_access(access),
+      m_headerLength(header.headerLength),
+      m_layout(header.fields) {}
 
 DbfHeader DbfFile::parseHeader(std::string_view bytes, const std::string& name) {
   if (bytes.size() < dbf::kHeaderSize) corrupt(name, "the file is too short for a table header");
@@ -62,7 +66,8 @@ DbfHeader DbfFile::parseHeader(std::string_view bytes, const std::string& name) 
   uint32_t pos = dbf::kHeaderSize;
   uint32_t width = 1;
   while (pos < h.headerLength && u[pos] != dbf::kHeaderTerminator) {
-    if (pos + dbf::kDescriptorSize > h.headerLength) corrupt(name, "the field descriptors run past the header");
+    if (pos + dbf::kDescriptorSize > h.headerLength)
+      corrupt(name, "the field descriptors run past the header");
     const unsigned char* d = u + pos;
     FieldDefinition f;
     size_t nameLength = 0;
@@ -106,12 +111,13 @@ DbfHeader DbfFile::parseHeader(std::string_view bytes, const std::string& name) 
     corrupt(name, e.what());
   }
   if (width != h.recordLength)
-    corrupt(name, "the fields add up to " + std::to_string(width) + " bytes but the header says records have " +
-                      std::to_string(h.recordLength));
+    corrupt(name, "the fields add up to " + std::to_string(width) +
+                      " bytes but the header says records have " + std::to_string(h.recordLength));
   return h;
 }
 
-std::string DbfFile::encodeHeader(const std::vector<FieldDefinition>& fields, uint32_t recordCount, Date updated) {
+std::string DbfFile::encodeHeader(const std::vector<FieldDefinition>& fields, uint32_t recordCount,
+                                  Date updated) {
   validateFields(fields);
   uint32_t headerLength = dbf::kHeaderSize + dbf::kDescriptorSize * static_cast<uint32_t>(fields.size()) + 1;
   uint32_t recordLength = 1;
@@ -164,21 +170,24 @@ std::unique_ptr<DbfFile> DbfFile::open(FileSystem& fs, const std::string& path, 
       throw Error(ErrorCode::kTableInUse, access == Access::kExclusive
                                               ? "table " + path + " is open elsewhere"
                                               : "table " + path + " is open exclusively elsewhere");
-    uint64_t size = file->size();
-    if (size == 0 && attempt < kOpenAttempts) continue;  // replaced by a pack just now: open the new file
-    std::string head(static_cast<size_t>(std::min<uint64_t>(size, dbf::kHeaderSize)), '\0');
-    file->readAt(0, head.data(), head.size());
+    if (file->size() == 0 && attempt < kOpenAttempts)
+      continue;  // replaced by a pack just now: open the new file
+    std::string head(dbf::kHeaderSize, '\0');
+    head.resize(file->readAt(0, head.data(), head.size()));
     if (head.size() == dbf::kHeaderSize) {
-      uint32_t headerLength = get16(reinterpret_cast<const unsigned char*>(head.data()) + dbf::kHeaderLengthOffset);
-      head.resize(static_cast<size_t>(std::min<uint64_t>(size, std::max(headerLength, dbf::kHeaderSize))));
-      file->readAt(0, head.data(), head.size());
+      uint32_t headerLength =
+          get16(reinterpret_cast<const unsigned char*>(head.data()) + dbf::kHeaderLengthOffset);
+      head.resize(std::max(headerLength, dbf::kHeaderSize));
+      head.resize(file->readAt(0, head.data(), head.size()));
     }
     DbfHeader header = parseHeader(head, path);
+    // The size after the count: an append writes its record before it counts it.
+    uint64_t size = file->size();
     uint64_t needed = header.headerLength + static_cast<uint64_t>(header.recordCount) * header.recordLength;
     if (size < needed) {
       uint64_t whole = (size - std::min<uint64_t>(size, header.headerLength)) / header.recordLength;
-      corrupt(path, "the header counts " + std::to_string(header.recordCount) + " records but the file holds " +
-                        std::to_string(whole));
+      corrupt(path, "the header counts " + std::to_string(header.recordCount) +
+                        " records but the file holds " + std::to_string(whole));
     }
     return std::unique_ptr<DbfFile>(new DbfFile(std::move(file), access, header));
   }

@@ -39,7 +39,8 @@ class DbfFile {
   static std::unique_ptr<DbfFile> open(FileSystem& fs, const std::string& path, Access access);
 
   // The header bytes of a table with these fields and this record count.
-  static std::string encodeHeader(const std::vector<FieldDefinition>& fields, uint32_t recordCount, Date updated);
+  static std::string encodeHeader(const std::vector<FieldDefinition>& fields, uint32_t recordCount,
+                                  Date updated);
   // Checks and decodes a header (at least the first 32 bytes; all of the
   // header-length bytes for the descriptors). `name` goes into messages.
   static DbfHeader parseHeader(std::string_view bytes, const std::string& name);

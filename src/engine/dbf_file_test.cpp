@@ -1,3 +1,5 @@
+#include "engine/dbf_file.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -5,7 +7,6 @@
 #include <functional>
 
 #include "engine/database.h"
-#include "engine/dbf_file.h"
 #include "engine/dbf_format.h"
 #include "engine/error.h"
 #include "engine/field_codec.h"
@@ -68,13 +69,18 @@ TEST_F(DbfFileTest, WritesTheDbaseIIIFormatOtherToolsRead) {
     char type;
     int byte16, byte17;
   };
-  const Field fields[] = {{"ORDER_NUM", 'C', 10, 0}, {"CUST_NUM", 'C', 8, 0}, {"ORDER_DATE", 'D', 8, 0},
-                          {"AMOUNT", 'N', 10, 2},    {"PAID", 'L', 1, 0},     {"CITY", 'C', 20, 0},
+  const Field fields[] = {{"ORDER_NUM", 'C', 10, 0},
+                          {"CUST_NUM", 'C', 8, 0},
+                          {"ORDER_DATE", 'D', 8, 0},
+                          {"AMOUNT", 'N', 10, 2},
+                          {"PAID", 'L', 1, 0},
+                          {"CITY", 'C', 20, 0},
                           {"NOTE", 'C', 300 % 256, 300 / 256}};
   for (size_t i = 0; i < 7; ++i) {
     SCOPED_TRACE(fields[i].name);
     std::string d = f.substr(32 + 32 * i, 32);
-    EXPECT_EQ(d.substr(0, 11), std::string(fields[i].name) + std::string(11 - std::strlen(fields[i].name), '\0'));
+    EXPECT_EQ(d.substr(0, 11),
+              std::string(fields[i].name) + std::string(11 - std::strlen(fields[i].name), '\0'));
     EXPECT_EQ(d[11], fields[i].type);
     EXPECT_EQ(static_cast<unsigned char>(d[16]), fields[i].byte16);
     EXPECT_EQ(static_cast<unsigned char>(d[17]), fields[i].byte17);
@@ -118,7 +124,8 @@ TEST_F(DbfFileTest, BadFilesGiveAClearErrorAndStayAsTheyWere) {
        },
        "run past the header"},
       {"zero-width field", [](std::string& f) { f[32 + 16] = 0; }, "width"},
-      {"count beyond the data", [](std::string& f) { put32(f, 4, 3); }, "counts 3 records but the file holds 2"},
+      {"count beyond the data", [](std::string& f) { put32(f, 4, 3); },
+       "counts 3 records but the file holds 2"},
       {"huge count", [](std::string& f) { put32(f, 4, 0xFFFFFFFF); }, "counts 4294967295"},
   };
   for (const Case& tc : cases) {
@@ -170,7 +177,8 @@ TEST_F(DbfFileTest, TableNamesMatchWithoutRegardToCase) {
   EXPECT_EQ(disk.tablePath("hAwBtI"), folder.file("HAWBTI.DBF"));
 
   // A table another tool wrote in lower case keeps its names, index included.
-  ::vantrel::testing::writeFile(folder.file("lower.dbf"), ::vantrel::testing::readFile(folder.file("HAWBTI.DBF")));
+  ::vantrel::testing::writeFile(folder.file("lower.dbf"),
+                                ::vantrel::testing::readFile(folder.file("HAWBTI.DBF")));
   {
     auto c = disk.open("LOWER", {true});
     EXPECT_EQ(c->tableName(), "LOWER");
@@ -194,12 +202,24 @@ TEST(FieldCodec, NumbersAreRoundedTheWayTheyRead) {
     const char* expected;  // nullptr: does not fit
   };
   const Case cases[] = {
-      {2.675, 6, 2, "  2.68"},   {-2.675, 6, 2, " -2.68"},    {0.125, 5, 2, " 0.13"},
-      {-0.004, 5, 2, " 0.00"},   {0.1 + 0.2, 4, 2, "0.30"},   {99.995, 6, 2, "100.00"},
-      {99.995, 5, 2, nullptr},   {5.5, 3, 0, "  6"},          {-5.5, 3, 0, " -6"},
-      {1234.5, 6, 0, "  1235"},  {1e15, 16, 0, "1000000000000000"}, {0.0001, 6, 4, "0.0001"},
-      {123456.0, 5, 0, nullptr}, {-1.0, 2, 0, "-1"},          {0.0, 4, 1, " 0.0"},
-      {NAN, 10, 2, nullptr},     {12.0, 4, 1, "12.0"},        {1.23456789012e-10, 5, 2, " 0.00"},
+      {2.675, 6, 2, "  2.68"},
+      {-2.675, 6, 2, " -2.68"},
+      {0.125, 5, 2, " 0.13"},
+      {-0.004, 5, 2, " 0.00"},
+      {0.1 + 0.2, 4, 2, "0.30"},
+      {99.995, 6, 2, "100.00"},
+      {99.995, 5, 2, nullptr},
+      {5.5, 3, 0, "  6"},
+      {-5.5, 3, 0, " -6"},
+      {1234.5, 6, 0, "  1235"},
+      {1e15, 16, 0, "1000000000000000"},
+      {0.0001, 6, 4, "0.0001"},
+      {123456.0, 5, 0, nullptr},
+      {-1.0, 2, 0, "-1"},
+      {0.0, 4, 1, " 0.0"},
+      {NAN, 10, 2, nullptr},
+      {12.0, 4, 1, "12.0"},
+      {1.23456789012e-10, 5, 2, " 0.00"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
@@ -222,10 +242,12 @@ TEST(FieldCodec, StoredValuesReadBackAsTheyWereMeant) {
     const char* text;
   };
   const Case cases[] = {
-      {&n, "   12.50", 12.5, "12.50"}, {&n, "        ", Value(), ""},   {&n, "  -0.01 ", -0.01, "-0.01"},
-      {&d, "20261213", Date::fromYmd(2026, 12, 13), "12/13/2026"},       {&d, "        ", Value(), ""},
-      {&d, "00000000", Value(), ""},  {&l, "T", true, "True"},           {&l, "f", false, "False"},
-      {&l, "?", Value(), ""},         {&l, " ", Value(), ""},            {&l, "Y", true, "True"},
+      {&n, "   12.50", 12.5, "12.50"},  {&n, "        ", Value(), ""},
+      {&n, "  -0.01 ", -0.01, "-0.01"}, {&d, "20261213", Date::fromYmd(2026, 12, 13), "12/13/2026"},
+      {&d, "        ", Value(), ""},    {&d, "00000000", Value(), ""},
+      {&l, "T", true, "True"},          {&l, "f", false, "False"},
+      {&l, "?", Value(), ""},           {&l, " ", Value(), ""},
+      {&l, "Y", true, "True"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.raw);
@@ -233,7 +255,8 @@ TEST(FieldCodec, StoredValuesReadBackAsTheyWereMeant) {
     EXPECT_EQ(fieldcodec::asString(*c.field, c.raw), c.text);
   }
   // Damaged values are errors naming the field, not guesses.
-  for (auto [field, raw] : {std::pair{&n, "  12,50 "}, std::pair{&d, "2026-12-"}, std::pair{&n, "********"}}) {
+  for (auto [field, raw] :
+       {std::pair{&n, "  12,50 "}, std::pair{&d, "2026-12-"}, std::pair{&n, "********"}}) {
     try {
       fieldcodec::decode(*field, raw);
       FAIL() << raw;

@@ -9,25 +9,23 @@ namespace vantrel::engine {
 Expression Expression::compile(std::string_view text, const RecordLayout& layout, const Params& params) {
   std::unique_ptr<syntax::SyntaxNode> tree = syntax::parseWholeExpression(text);
   ExpressionCompiler compiler(layout, params);
-  NodePtr root = compiler.compile(*tree);
-  return fromCompiled(std::move(root), compiler.slots(), std::string(text));
-}
-
-Expression Expression::fromCompiled(std::shared_ptr<const ExpressionNode> root, size_t scratchSlots,
-                                    std::string text) {
   Expression e;
-  e.m_root = std::move(root);
-  e.m_slots = scratchSlots;
-  e.m_text = std::move(text);
+  e.m_root = compiler.compile(*tree);
+  e.m_slots = compiler.slots();
+  e.m_text = std::string(text);
   return e;
 }
 
 Expression::ResultType Expression::resultType() const {
   switch (m_root->type) {
-    case ValueType::kText: return ResultType::kText;
-    case ValueType::kNumber: return ResultType::kNumber;
-    case ValueType::kDate: return ResultType::kDate;
-    case ValueType::kLogical: return ResultType::kLogical;
+    case ValueType::kText:
+      return ResultType::kText;
+    case ValueType::kNumber:
+      return ResultType::kNumber;
+    case ValueType::kDate:
+      return ResultType::kDate;
+    case ValueType::kLogical:
+      return ResultType::kLogical;
   }
   return ResultType::kLogical;
 }
@@ -36,13 +34,16 @@ Value Expression::evaluate(const char* record) const {
   ScratchScope scope(m_slots);
   Scratch& s = scope.get();
   switch (m_root->type) {
-    case ValueType::kText: return Value(cp1252ToUtf8(static_cast<const TextNode&>(*m_root).eval(record, s)));
-    case ValueType::kNumber: return Value(static_cast<const NumberNode&>(*m_root).eval(record, s));
+    case ValueType::kText:
+      return Value(cp1252ToUtf8(static_cast<const TextNode&>(*m_root).eval(record, s)));
+    case ValueType::kNumber:
+      return Value(static_cast<const NumberNode&>(*m_root).eval(record, s));
     case ValueType::kDate: {
       int64_t jd = static_cast<const DateNode&>(*m_root).eval(record, s);
       return Value(jd ? Date::fromJulianDay(jd) : Date());
     }
-    case ValueType::kLogical: return Value(static_cast<const LogicalNode&>(*m_root).eval(record, s));
+    case ValueType::kLogical:
+      return Value(static_cast<const LogicalNode&>(*m_root).eval(record, s));
   }
   return Value();
 }

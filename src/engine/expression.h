@@ -27,8 +27,7 @@ class Expression {
 
   // Throws SyntaxError (with the position) for malformed text and
   // Error(kFieldNotFound) / Error(kTypeMismatch) for names and operand types.
-  static Expression compile(std::string_view text, const RecordLayout& layout,
-                            const Params& params = {});
+  static Expression compile(std::string_view text, const RecordLayout& layout, const Params& params = {});
 
   ResultType resultType() const;
   // Value of the expression on a raw record (text comes back as UTF-8).
@@ -39,15 +38,10 @@ class Expression {
   const std::string& text() const;
   const std::shared_ptr<const ExpressionNode>& root() const { return m_root; }
 
-  // For the SQL layer, which compiles conditions over the rows of a join
-  // itself: wraps a compiled node tree needing `scratchSlots` buffers.
-  static Expression fromCompiled(std::shared_ptr<const ExpressionNode> root, size_t scratchSlots,
-                                 std::string text);
-
  private:
   std::shared_ptr<const ExpressionNode> m_root;
   std::string m_text;
-  size_t m_slots = 0;
+  size_t m_slots = 0;  // scratch buffers the nodes need (see expression_nodes.h)
 };
 
 // A key range on the leading bytes of a tag's key: every record a filter

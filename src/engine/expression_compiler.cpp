@@ -97,12 +97,18 @@ struct LogicalConstant : LogicalNode {
 
 bool applyOp(CompareOp op, int c) {
   switch (op) {
-    case CompareOp::kEq: return c == 0;
-    case CompareOp::kNe: return c != 0;
-    case CompareOp::kLt: return c < 0;
-    case CompareOp::kLe: return c <= 0;
-    case CompareOp::kGt: return c > 0;
-    case CompareOp::kGe: return c >= 0;
+    case CompareOp::kEq:
+      return c == 0;
+    case CompareOp::kNe:
+      return c != 0;
+    case CompareOp::kLt:
+      return c < 0;
+    case CompareOp::kLe:
+      return c <= 0;
+    case CompareOp::kGt:
+      return c > 0;
+    case CompareOp::kGe:
+      return c >= 0;
   }
   return false;
 }
@@ -229,19 +235,28 @@ struct LikeEval : LikeNode {
       m = likeMatch(v, as<TextNode>(patternNode).eval(r, s), map);
     } else {
       switch (shape) {
-        case LikeShape::kExact: m = v.size() == literal.size() && equalAt(v, 0); break;
-        case LikeShape::kPrefix: m = v.size() >= literal.size() && equalAt(v, 0); break;
+        case LikeShape::kExact:
+          m = v.size() == literal.size() && equalAt(v, 0);
+          break;
+        case LikeShape::kPrefix:
+          m = v.size() >= literal.size() && equalAt(v, 0);
+          break;
         case LikeShape::kSuffix:
           m = v.size() >= literal.size() && equalAt(v, v.size() - literal.size());
           break;
-        case LikeShape::kContains: m = contains(v); break;
-        default: m = likeMatch(v, pattern, map); break;
+        case LikeShape::kContains:
+          m = contains(v);
+          break;
+        default:
+          m = likeMatch(v, pattern, map);
+          break;
       }
     }
     return m != negated;
   }
 
   bool equalAt(std::string_view v, size_t at) const {
+    if (literal.empty()) return true;
     if (!map) return std::memcmp(v.data() + at, literal.data(), literal.size()) == 0;
     for (size_t i = 0; i < literal.size(); ++i)
       if (map[static_cast<unsigned char>(v[at + i])] != static_cast<unsigned char>(literal[i])) return false;
@@ -282,7 +297,8 @@ struct LikeEval : LikeNode {
                           : LikeShape::kExact;
     if (!literal.empty()) {
       for (int b = 0; b < 256; ++b)
-        if ((map ? map[b] : b) == static_cast<unsigned char>(literal[0])) firstBytes.push_back(static_cast<char>(b));
+        if ((map ? map[b] : b) == static_cast<unsigned char>(literal[0]))
+          firstBytes.push_back(static_cast<char>(b));
     }
     // A match that ends on a non-blank lies inside the text without its
     // trailing blanks: no need to find where they start.
@@ -305,10 +321,14 @@ struct Arithmetic : NumberNode {
     double a = as<NumberNode>(left).eval(r, s);
     double b = as<NumberNode>(right).eval(r, s);
     switch (op) {
-      case TokenKind::kPlus: return a + b;
-      case TokenKind::kMinus: return a - b;
-      case TokenKind::kStar: return a * b;
-      default: return b == 0 ? 0 : a / b;  // like an empty numeric field, never infinity
+      case TokenKind::kPlus:
+        return a + b;
+      case TokenKind::kMinus:
+        return a - b;
+      case TokenKind::kStar:
+        return a * b;
+      default:
+        return b == 0 ? 0 : a / b;  // like an empty numeric field, never infinity
     }
   }
   std::vector<const ExpressionNode*> children() const override { return {left.get(), right.get()}; }
@@ -371,22 +391,33 @@ struct Concat : TextNode {
 
 CompareOp compareOp(TokenKind k) {
   switch (k) {
-    case TokenKind::kEq: return CompareOp::kEq;
-    case TokenKind::kNe: return CompareOp::kNe;
-    case TokenKind::kLt: return CompareOp::kLt;
-    case TokenKind::kLe: return CompareOp::kLe;
-    case TokenKind::kGt: return CompareOp::kGt;
-    default: return CompareOp::kGe;
+    case TokenKind::kEq:
+      return CompareOp::kEq;
+    case TokenKind::kNe:
+      return CompareOp::kNe;
+    case TokenKind::kLt:
+      return CompareOp::kLt;
+    case TokenKind::kLe:
+      return CompareOp::kLe;
+    case TokenKind::kGt:
+      return CompareOp::kGt;
+    default:
+      return CompareOp::kGe;
   }
 }
 
 CompareOp mirrored(CompareOp op) {
   switch (op) {
-    case CompareOp::kLt: return CompareOp::kGt;
-    case CompareOp::kLe: return CompareOp::kGe;
-    case CompareOp::kGt: return CompareOp::kLt;
-    case CompareOp::kGe: return CompareOp::kLe;
-    default: return op;
+    case CompareOp::kLt:
+      return CompareOp::kGt;
+    case CompareOp::kLe:
+      return CompareOp::kGe;
+    case CompareOp::kGt:
+      return CompareOp::kLt;
+    case CompareOp::kGe:
+      return CompareOp::kLe;
+    default:
+      return op;
   }
 }
 
@@ -412,10 +443,14 @@ std::string upperAscii(std::string s) {
 
 const char* typeName(ValueType type) {
   switch (type) {
-    case ValueType::kText: return "text";
-    case ValueType::kNumber: return "number";
-    case ValueType::kDate: return "date";
-    case ValueType::kLogical: return "logical";
+    case ValueType::kText:
+      return "text";
+    case ValueType::kNumber:
+      return "number";
+    case ValueType::kDate:
+      return "date";
+    case ValueType::kLogical:
+      return "logical";
   }
   return "value";
 }
@@ -444,14 +479,16 @@ NodePtr makeField(const FieldDefinition& field, uint32_t offset, int index) {
       return node<TextField>(std::move(canon), false, offset, static_cast<size_t>(field.width));
     case FieldType::kNumeric:
       return node<NumberField>(std::move(canon), false, offset, static_cast<size_t>(field.width));
-    case FieldType::kDate: return node<DateField>(std::move(canon), false, offset);
-    case FieldType::kLogical: return node<LogicalField>(std::move(canon), false, offset);
+    case FieldType::kDate:
+      return node<DateField>(std::move(canon), false, offset);
+    case FieldType::kLogical:
+      return node<LogicalField>(std::move(canon), false, offset);
   }
   return nullptr;
 }
 
-ExpressionCompiler::ExpressionCompiler(const RecordLayout& layout, const Params& params, FieldResolver resolver,
-                                       size_t firstSlot)
+ExpressionCompiler::ExpressionCompiler(const RecordLayout& layout, const Params& params,
+                                       FieldResolver resolver, size_t firstSlot)
     : m_layout(layout), m_params(params), m_resolver(std::move(resolver)), m_slots(firstSlot) {}
 
 NodePtr ExpressionCompiler::compile(const syntax::SyntaxNode& node) { return compileNode(node); }
@@ -467,22 +504,32 @@ NodePtr ExpressionCompiler::fold(NodePtr n) {
   if (!n->constant || n->kind == NodeKind::kConstant) return n;
   Scratch scratch(m_slots);
   switch (n->type) {
-    case ValueType::kText: return makeTextConstant(std::string(as<TextNode>(n).eval(nullptr, scratch)));
-    case ValueType::kNumber: return makeNumberConstant(as<NumberNode>(n).eval(nullptr, scratch));
-    case ValueType::kDate: return makeDateConstant(as<DateNode>(n).eval(nullptr, scratch));
-    case ValueType::kLogical: return makeLogicalConstant(as<LogicalNode>(n).eval(nullptr, scratch));
+    case ValueType::kText:
+      return makeTextConstant(std::string(as<TextNode>(n).eval(nullptr, scratch)));
+    case ValueType::kNumber:
+      return makeNumberConstant(as<NumberNode>(n).eval(nullptr, scratch));
+    case ValueType::kDate:
+      return makeDateConstant(as<DateNode>(n).eval(nullptr, scratch));
+    case ValueType::kLogical:
+      return makeLogicalConstant(as<LogicalNode>(n).eval(nullptr, scratch));
   }
   return n;
 }
 
 NodePtr ExpressionCompiler::compileNode(const syntax::SyntaxNode& n) {
   switch (n.kind) {
-    case SyntaxKind::kField: return compileField(n);
-    case SyntaxKind::kText: return makeTextConstant(utf8ToCp1252(n.name));
-    case SyntaxKind::kNumber: return makeNumberConstant(std::strtod(n.name.c_str(), nullptr));
-    case SyntaxKind::kLogical: return makeLogicalConstant(n.value);
-    case SyntaxKind::kNull: throwTypeMismatch("NULL can only be compared", n.pos);
-    case SyntaxKind::kParam: return compileParam(n);
+    case SyntaxKind::kField:
+      return compileField(n);
+    case SyntaxKind::kText:
+      return makeTextConstant(utf8ToCp1252(n.name));
+    case SyntaxKind::kNumber:
+      return makeNumberConstant(std::strtod(n.name.c_str(), nullptr));
+    case SyntaxKind::kLogical:
+      return makeLogicalConstant(n.value);
+    case SyntaxKind::kNull:
+      throwTypeMismatch("NULL can only be compared", n.pos);
+    case SyntaxKind::kParam:
+      return compileParam(n);
     case SyntaxKind::kNegate: {
       NodePtr o = compileNode(*n.args[0]);
       if (o->type != ValueType::kNumber)
@@ -498,11 +545,16 @@ NodePtr ExpressionCompiler::compileNode(const syntax::SyntaxNode& n) {
       return fold(node<NotNode>("NOT(" + o->canon + ")", c, std::move(o)));
     }
     case SyntaxKind::kAnd:
-    case SyntaxKind::kOr: return compileLogicalList(n);
-    case SyntaxKind::kArithmetic: return compileArithmetic(n);
-    case SyntaxKind::kCompare: return compileCompare(n);
-    case SyntaxKind::kLike: return compileLike(n);
-    case SyntaxKind::kIsNull: return compileNullTest(*n.args[0], n.value);
+    case SyntaxKind::kOr:
+      return compileLogicalList(n);
+    case SyntaxKind::kArithmetic:
+      return compileArithmetic(n);
+    case SyntaxKind::kCompare:
+      return compileCompare(n);
+    case SyntaxKind::kLike:
+      return compileLike(n);
+    case SyntaxKind::kIsNull:
+      return compileNullTest(*n.args[0], n.value);
     case SyntaxKind::kCall: {
       std::vector<NodePtr> args;
       for (const auto& a : n.args) {
@@ -511,7 +563,8 @@ NodePtr ExpressionCompiler::compileNode(const syntax::SyntaxNode& n) {
       }
       return fold(buildFunction(*this, n, std::move(args)));
     }
-    case SyntaxKind::kStar: throw SyntaxError("'*' stands only in COUNT(*)", n.pos);
+    case SyntaxKind::kStar:
+      throw SyntaxError("'*' stands only in COUNT(*)", n.pos);
   }
   throw SyntaxError("unexpected expression", n.pos);
 }
@@ -552,11 +605,16 @@ bool ExpressionCompiler::isNullOperand(const syntax::SyntaxNode& n) const {
 NodePtr ExpressionCompiler::compileParam(const syntax::SyntaxNode& n) {
   const Value& v = paramValue(n);
   switch (v.type()) {
-    case Value::Type::kNull: throwTypeMismatch("a NULL parameter can only be compared", n.pos);
-    case Value::Type::kText: return makeTextConstant(utf8ToCp1252(v.text()));
-    case Value::Type::kNumber: return makeNumberConstant(v.number());
-    case Value::Type::kDate: return makeDateConstant(v.date().julianDay());
-    case Value::Type::kLogical: return makeLogicalConstant(v.logical());
+    case Value::Type::kNull:
+      throwTypeMismatch("a NULL parameter can only be compared", n.pos);
+    case Value::Type::kText:
+      return makeTextConstant(utf8ToCp1252(v.text()));
+    case Value::Type::kNumber:
+      return makeNumberConstant(v.number());
+    case Value::Type::kDate:
+      return makeDateConstant(v.date().julianDay());
+    case Value::Type::kLogical:
+      return makeLogicalConstant(v.logical());
   }
   return nullptr;
 }
@@ -679,7 +737,8 @@ NodePtr ExpressionCompiler::compileCompare(const syntax::SyntaxNode& n) {
     }
   }
   if (a->type != b->type)
-    throwTypeMismatch(std::string("cannot compare ") + typeName(a->type) + " with " + typeName(b->type), n.pos);
+    throwTypeMismatch(std::string("cannot compare ") + typeName(a->type) + " with " + typeName(b->type),
+                      n.pos);
 
   // Keep a constant on the right, so the fast paths and the index analysis
   // see one shape.

@@ -63,7 +63,8 @@ class ExpressionCompiler {
 };
 
 // Function calls (UPPER, SUBSTR, ...): checks the arguments and builds the node.
-NodePtr buildFunction(ExpressionCompiler& compiler, const syntax::SyntaxNode& call, std::vector<NodePtr> args);
+NodePtr buildFunction(ExpressionCompiler& compiler, const syntax::SyntaxNode& call,
+                      std::vector<NodePtr> args);
 
 // Nodes the compiler and the function table both create.
 NodePtr makeTextConstant(std::string cp1252);

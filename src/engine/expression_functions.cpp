@@ -79,13 +79,16 @@ size_t count(double v) {
 // same cut from either end.
 struct Cut : TextNode {
   enum class From { kStart, kLeft, kRight };
-  Cut(From f, NodePtr s, NodePtr a, NodePtr b) : from(f), operand(std::move(s)), first(std::move(a)), second(std::move(b)) {}
+  Cut(From f, NodePtr s, NodePtr a, NodePtr b)
+      : from(f), operand(std::move(s)), first(std::move(a)), second(std::move(b)) {}
   std::string_view eval(const char* r, Scratch& s) const override {
     std::string_view v = as<TextNode>(operand).eval(r, s);
     size_t n = count(as<NumberNode>(first).eval(r, s));
     switch (from) {
-      case From::kLeft: return v.substr(0, n);
-      case From::kRight: return n >= v.size() ? v : v.substr(v.size() - n);
+      case From::kLeft:
+        return v.substr(0, n);
+      case From::kRight:
+        return n >= v.size() ? v : v.substr(v.size() - n);
       case From::kStart: {
         size_t start = n ? n - 1 : 0;
         if (start >= v.size()) return {};
@@ -162,9 +165,12 @@ struct Empty : LogicalNode {
   bool eval(const char* r, Scratch& s) const override {
     if (operand->isNull(r, s)) return true;
     switch (operand->type) {
-      case ValueType::kNumber: return as<NumberNode>(operand).eval(r, s) == 0;
-      case ValueType::kLogical: return !as<LogicalNode>(operand).eval(r, s);
-      default: return false;
+      case ValueType::kNumber:
+        return as<NumberNode>(operand).eval(r, s) == 0;
+      case ValueType::kLogical:
+        return !as<LogicalNode>(operand).eval(r, s);
+      default:
+        return false;
     }
   }
   std::vector<const ExpressionNode*> children() const override { return {operand.get()}; }
@@ -276,7 +282,9 @@ NodePtr buildFunction(ExpressionCompiler& compiler, const SyntaxNode& call, std:
   if (f == "YEAR" || f == "MONTH" || f == "DAY") {
     expectArgs(call, args, 1, 1);
     date(0);
-    auto part = f == "YEAR" ? DatePart::Part::kYear : f == "MONTH" ? DatePart::Part::kMonth : DatePart::Part::kDay;
+    auto part = f == "YEAR"    ? DatePart::Part::kYear
+                : f == "MONTH" ? DatePart::Part::kMonth
+                               : DatePart::Part::kDay;
     return make<DatePart>(call, args, args[0], part);
   }
   if (f == "EMPTY") {

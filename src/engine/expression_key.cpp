@@ -29,15 +29,18 @@ void invert(std::string& s) {
 
 std::string bytesOf(const Value& v, bool dtosPart) {
   switch (v.type()) {
-    case Value::Type::kNull: return {};
+    case Value::Type::kNull:
+      return {};
     case Value::Type::kText:
       // A DTOS part also takes the date as the user types it.
       if (dtosPart && v.text().find('/') != std::string::npos) {
         if (std::optional<Date> d = Date::fromMdy(v.text())) return d->toDtos();
       }
       return utf8ToCp1252(v.text());
-    case Value::Type::kDate: return v.date().toDtos();
-    default: throw Error(ErrorCode::kTypeMismatch, "a text key part needs a text or a date");
+    case Value::Type::kDate:
+      return v.date().toDtos();
+    default:
+      throw Error(ErrorCode::kTypeMismatch, "a text key part needs a text or a date");
   }
 }
 
@@ -62,17 +65,24 @@ struct KeyExpression::Impl {
       case ValueType::kText: {
         std::string_view v = static_cast<const TextNode&>(n).eval(record, s);
         size_t len = std::min(v.size(), p.width);
-        std::memcpy(out, v.data(), len);
+        if (len) std::memcpy(out, v.data(), len);
         std::memset(out + len, ' ', p.width - len);
         if (caseInsensitive) {
           const unsigned char* map = upperTable();
-          for (size_t k = 0; k < len; ++k) out[k] = static_cast<char>(map[static_cast<unsigned char>(out[k])]);
+          for (size_t k = 0; k < len; ++k)
+            out[k] = static_cast<char>(map[static_cast<unsigned char>(out[k])]);
         }
         break;
       }
-      case ValueType::kNumber: encodeNumberKey(static_cast<const NumberNode&>(n).eval(record, s), out); break;
-      case ValueType::kDate: writeDtos(static_cast<const DateNode&>(n).eval(record, s), out); break;
-      case ValueType::kLogical: *out = static_cast<const LogicalNode&>(n).eval(record, s) ? 'T' : 'F'; break;
+      case ValueType::kNumber:
+        encodeNumberKey(static_cast<const NumberNode&>(n).eval(record, s), out);
+        break;
+      case ValueType::kDate:
+        writeDtos(static_cast<const DateNode&>(n).eval(record, s), out);
+        break;
+      case ValueType::kLogical:
+        *out = static_cast<const LogicalNode&>(n).eval(record, s) ? 'T' : 'F';
+        break;
     }
   }
 
@@ -82,7 +92,9 @@ struct KeyExpression::Impl {
     Scratch none;
     std::string out;
     switch (c.type) {
-      case ValueType::kText: out = std::string(static_cast<const TextNode&>(c).eval(nullptr, none)); break;
+      case ValueType::kText:
+        out = std::string(static_cast<const TextNode&>(c).eval(nullptr, none));
+        break;
       case ValueType::kNumber:
         out.resize(8);
         encodeNumberKey(static_cast<const NumberNode&>(c).eval(nullptr, none), out.data());
@@ -91,7 +103,8 @@ struct KeyExpression::Impl {
         out.resize(8);
         writeDtos(static_cast<const DateNode&>(c).eval(nullptr, none), out.data());
         return out;
-      case ValueType::kLogical: return static_cast<const LogicalNode&>(c).eval(nullptr, none) ? "T" : "F";
+      case ValueType::kLogical:
+        return static_cast<const LogicalNode&>(c).eval(nullptr, none) ? "T" : "F";
     }
     if (toUpper) cp1252UpperInPlace(out);
     if (out.size() > p.width) out.resize(p.width);
@@ -178,7 +191,8 @@ void KeyExpression::build(const char* record, std::string& out) const {
   const Impl& k = *m_impl;
   out.resize(k.length);
   ScratchScope scope(k.slots);
-  for (size_t i = 0; i < k.parts.size(); ++i) k.writePart(i, record, scope.get(), out.data() + k.parts[i].offset);
+  for (size_t i = 0; i < k.parts.size(); ++i)
+    k.writePart(i, record, scope.get(), out.data() + k.parts[i].offset);
   if (k.descending) invert(out);
 }
 
@@ -214,7 +228,8 @@ std::string KeyExpression::encodePrefix(const std::vector<Value>& values, bool p
           out += v.date().toDtos();
         } else if (v.isNull()) {
           out += std::string(8, ' ');
-        } else if (std::optional<Date> d = v.type() == Value::Type::kText ? Date::fromMdy(v.text()) : std::nullopt) {
+        } else if (std::optional<Date> d =
+                       v.type() == Value::Type::kText ? Date::fromMdy(v.text()) : std::nullopt) {
           out += d->toDtos();
         } else {
           throw Error(ErrorCode::kTypeMismatch, "a date key part needs a date or a text m/d/yyyy");
@@ -240,8 +255,8 @@ std::optional<KeyRange> KeyExpression::rangeFor(const Expression& filter) const 
       root->kind == NodeKind::kAnd ? root->children() : std::vector<const ExpressionNode*>{root};
   // Records outside a conditional tag are missing from it: the tag only
   // serves a filter that demands the same condition.
-  if (k.condition &&
-      std::none_of(terms.begin(), terms.end(), [&](const ExpressionNode* t) { return t->canon == k.condition->canon; }))
+  if (k.condition && std::none_of(terms.begin(), terms.end(),
+                                  [&](const ExpressionNode* t) { return t->canon == k.condition->canon; }))
     return std::nullopt;
 
   struct Bounds {

@@ -45,9 +45,7 @@ ScratchScope::~ScratchScope() {
   if (m_borrowed) t_scratchBusy = false;
 }
 
-bool TextNode::isNull(const char* record, Scratch& scratch) const {
-  return allBlank(eval(record, scratch));
-}
+bool TextNode::isNull(const char* record, Scratch& scratch) const { return allBlank(eval(record, scratch)); }
 
 int compareText(std::string_view a, std::string_view b) {
   size_t n = a.size() < b.size() ? a.size() : b.size();

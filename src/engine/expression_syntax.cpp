@@ -29,9 +29,8 @@ std::string_view dottedWord(std::string_view text, size_t i) {
 
 bool dottedKind(std::string_view word, TokenKind& kind) {
   static const std::pair<const char*, TokenKind> kWords[] = {
-      {"AND", TokenKind::kAnd}, {"OR", TokenKind::kOr},    {"NOT", TokenKind::kNot},
-      {"T", TokenKind::kTrue},  {"Y", TokenKind::kTrue},   {"F", TokenKind::kFalse},
-      {"N", TokenKind::kFalse}};
+      {"AND", TokenKind::kAnd}, {"OR", TokenKind::kOr},   {"NOT", TokenKind::kNot}, {"T", TokenKind::kTrue},
+      {"Y", TokenKind::kTrue},  {"F", TokenKind::kFalse}, {"N", TokenKind::kFalse}};
   for (const auto& [w, k] : kWords) {
     if (equalsNoCase(word, w)) {
       kind = k;
@@ -64,8 +63,8 @@ class Lexer {
 
  private:
   void skipBlanks() {
-    while (m_i < m_text.size() && (m_text[m_i] == ' ' || m_text[m_i] == '\t' || m_text[m_i] == '\r' ||
-                                   m_text[m_i] == '\n'))
+    while (m_i < m_text.size() &&
+           (m_text[m_i] == ' ' || m_text[m_i] == '\t' || m_text[m_i] == '\r' || m_text[m_i] == '\n'))
       ++m_i;
   }
 
@@ -165,14 +164,30 @@ class Lexer {
     char n = at(m_i + 1);
     size_t len = 1;
     switch (c) {
-      case '(': t.kind = TokenKind::kLParen; break;
-      case ')': t.kind = TokenKind::kRParen; break;
-      case ',': t.kind = TokenKind::kComma; break;
-      case '+': t.kind = TokenKind::kPlus; break;
-      case '-': t.kind = TokenKind::kMinus; break;
-      case '*': t.kind = TokenKind::kStar; break;
-      case '/': t.kind = TokenKind::kSlash; break;
-      case '#': t.kind = TokenKind::kNe; break;
+      case '(':
+        t.kind = TokenKind::kLParen;
+        break;
+      case ')':
+        t.kind = TokenKind::kRParen;
+        break;
+      case ',':
+        t.kind = TokenKind::kComma;
+        break;
+      case '+':
+        t.kind = TokenKind::kPlus;
+        break;
+      case '-':
+        t.kind = TokenKind::kMinus;
+        break;
+      case '*':
+        t.kind = TokenKind::kStar;
+        break;
+      case '/':
+        t.kind = TokenKind::kSlash;
+        break;
+      case '#':
+        t.kind = TokenKind::kNe;
+        break;
       case '=':
         t.kind = TokenKind::kEq;
         if (n == '=') len = 2;
@@ -505,31 +520,54 @@ std::unique_ptr<SyntaxNode> parseWholeExpression(std::string_view text) {
 
 std::string describe(const Token& token) {
   switch (token.kind) {
-    case TokenKind::kEnd: return "end of text";
+    case TokenKind::kEnd:
+      return "end of text";
     case TokenKind::kName:
       return "'" + (token.qualifier.empty() ? token.text : token.qualifier + "." + token.text) + "'";
-    case TokenKind::kNumber: return "number " + token.text;
-    case TokenKind::kString: return "text '" + token.text + "'";
-    case TokenKind::kParam: return "'?'";
-    case TokenKind::kNamedParam: return "':" + token.text + "'";
-    case TokenKind::kLParen: return "'('";
-    case TokenKind::kRParen: return "')'";
-    case TokenKind::kComma: return "','";
-    case TokenKind::kPlus: return "'+'";
-    case TokenKind::kMinus: return "'-'";
-    case TokenKind::kStar: return "'*'";
-    case TokenKind::kSlash: return "'/'";
-    case TokenKind::kEq: return "'='";
-    case TokenKind::kNe: return "'<>'";
-    case TokenKind::kLt: return "'<'";
-    case TokenKind::kLe: return "'<='";
-    case TokenKind::kGt: return "'>'";
-    case TokenKind::kGe: return "'>='";
-    case TokenKind::kAnd: return "'.AND.'";
-    case TokenKind::kOr: return "'.OR.'";
-    case TokenKind::kNot: return "'.NOT.'";
-    case TokenKind::kTrue: return "'.T.'";
-    case TokenKind::kFalse: return "'.F.'";
+    case TokenKind::kNumber:
+      return "number " + token.text;
+    case TokenKind::kString:
+      return "text '" + token.text + "'";
+    case TokenKind::kParam:
+      return "'?'";
+    case TokenKind::kNamedParam:
+      return "':" + token.text + "'";
+    case TokenKind::kLParen:
+      return "'('";
+    case TokenKind::kRParen:
+      return "')'";
+    case TokenKind::kComma:
+      return "','";
+    case TokenKind::kPlus:
+      return "'+'";
+    case TokenKind::kMinus:
+      return "'-'";
+    case TokenKind::kStar:
+      return "'*'";
+    case TokenKind::kSlash:
+      return "'/'";
+    case TokenKind::kEq:
+      return "'='";
+    case TokenKind::kNe:
+      return "'<>'";
+    case TokenKind::kLt:
+      return "'<'";
+    case TokenKind::kLe:
+      return "'<='";
+    case TokenKind::kGt:
+      return "'>'";
+    case TokenKind::kGe:
+      return "'>='";
+    case TokenKind::kAnd:
+      return "'.AND.'";
+    case TokenKind::kOr:
+      return "'.OR.'";
+    case TokenKind::kNot:
+      return "'.NOT.'";
+    case TokenKind::kTrue:
+      return "'.T.'";
+    case TokenKind::kFalse:
+      return "'.F.'";
   }
   return "token";
 }

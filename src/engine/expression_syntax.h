@@ -63,8 +63,8 @@ enum class NodeKind {
   kNumber,   // number literal
   kLogical,  // TRUE / FALSE
   kNull,
-  kParam,       // '?' (paramIndex) or ':name' (name)
-  kNegate,      // unary minus
+  kParam,   // '?' (paramIndex) or ':name' (name)
+  kNegate,  // unary minus
   kNot,
   kAnd,         // n-ary
   kOr,          // n-ary

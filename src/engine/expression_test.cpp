@@ -18,7 +18,8 @@ namespace {
 // Builds raw records the way the table files hold them.
 class RecordBuilder {
  public:
-  explicit RecordBuilder(const RecordLayout& layout) : m_layout(layout), m_record(layout.recordLength(), ' ') {}
+  explicit RecordBuilder(const RecordLayout& layout)
+      : m_layout(layout), m_record(layout.recordLength(), ' ') {}
 
   // Text in UTF-8 for C fields; the stored digits for N and D; T/F for L.
   RecordBuilder& set(std::string_view name, std::string_view value) {
@@ -389,7 +390,8 @@ TEST_F(ExpressionTest, NamesAndTypesAreChecked) {
 TEST_F(ExpressionTest, CompiledExpressionIsSharedByThreads) {
   Expression e = Expression::compile("UPPER(TRIM(NAME)) + '/' + STR(PIECES, 3)", layout);
   std::vector<RecordBuilder> records;
-  for (int i = 0; i < 4; ++i) records.emplace_back(layout).set("NAME", "name" + std::to_string(i)).set("PIECES", std::to_string(i));
+  for (int i = 0; i < 4; ++i)
+    records.emplace_back(layout).set("NAME", "name" + std::to_string(i)).set("PIECES", std::to_string(i));
   std::vector<std::thread> threads;
   std::vector<int> failures(4, 0);
   for (int t = 0; t < 4; ++t) {
@@ -547,10 +549,12 @@ TEST_F(ExpressionTest, RangesForFiltersOnLeadingKeyParts) {
        range("ACME    20261213", "ACME    20261213")},
       {"CUST_NUM;DTOS(ORDER_DATE)", false, false, "CUST_NUM >= 'A' AND CUST_NUM <= 'B' AND SAT = 'X'",
        range("A       ", "B       ")},
-      {"CUST_NUM;DTOS(ORDER_DATE)", false, false, "CUST_NUM > 'A' AND CUST_NUM >= 'C'", range("C       ", "")},
+      {"CUST_NUM;DTOS(ORDER_DATE)", false, false, "CUST_NUM > 'A' AND CUST_NUM >= 'C'",
+       range("C       ", "")},
       {"CUST_NUM;DTOS(ORDER_DATE)", false, false, "CUST_NUM < 'M'", range("", "M       ")},
       {"CUST_NUM;DTOS(ORDER_DATE)", false, false, "CUST_NUM LIKE 'AC%'", range("AC", "AC")},
-      {"CUST_NUM;DTOS(ORDER_DATE)", false, false, "CUST_NUM = 'TOOLONGNUMBER'", range("TOOLONGN", "TOOLONGN")},
+      {"CUST_NUM;DTOS(ORDER_DATE)", false, false, "CUST_NUM = 'TOOLONGNUMBER'",
+       range("TOOLONGN", "TOOLONGN")},
       {"CUST_NUM;DTOS(ORDER_DATE)", false, false, "ORDER_DATE >= '1/1/2026'", std::nullopt},
       {"CUST_NUM;DTOS(ORDER_DATE)", false, false, "CUST_NUM = 'A' OR CUST_NUM = 'B'", std::nullopt},
       {"CUST_NUM;DTOS(ORDER_DATE)", false, false, "CUST_NUM <> 'A'", std::nullopt},
@@ -558,12 +562,15 @@ TEST_F(ExpressionTest, RangesForFiltersOnLeadingKeyParts) {
       {"CUST_NUM;DTOS(ORDER_DATE)", false, false, "CUST_NUM LIKE '%AC'", std::nullopt},
       {"CUST_NUM;DTOS(ORDER_DATE)", false, false, "UPPER(CUST_NUM) = 'ACME'", std::nullopt},
       {"DTOS(ORDER_DATE);CUST_NUM", false, false, "ORDER_DATE < '12/31/2020'", range("", "20201231")},
-      {"DTOS(ORDER_DATE);CUST_NUM", false, false, "DTOS(ORDER_DATE) = '20201231'", range("20201231", "20201231")},
+      {"DTOS(ORDER_DATE);CUST_NUM", false, false, "DTOS(ORDER_DATE) = '20201231'",
+       range("20201231", "20201231")},
       {"DTOS(SIGN_DATE);CUST_NUM", false, false, "SIGN_DATE = ''", range(b8, b8)},
-      {"DTOS(SIGN_DATE);CUST_NUM", false, false, "SIGN_DATE = NULL AND CUST_NUM = 'A'", range(b8 + "A       ", b8 + "A       ")},
+      {"DTOS(SIGN_DATE);CUST_NUM", false, false, "SIGN_DATE = NULL AND CUST_NUM = 'A'",
+       range(b8 + "A       ", b8 + "A       ")},
       {"DTOS(INV_DATE);CUST_NUM", false, false, "INV_DATE <> NULL", std::nullopt},
       {"ORDER_DATE", false, false, "ORDER_DATE > '1/2/2026'", range("20260102", "")},
-      {"UPPER(DEL_CITY)", false, false, "DEL_CITY = 'Boston'", range("BOSTON" + std::string(14, ' '), "BOSTON" + std::string(14, ' '))},
+      {"UPPER(DEL_CITY)", false, false, "DEL_CITY = 'Boston'",
+       range("BOSTON" + std::string(14, ' '), "BOSTON" + std::string(14, ' '))},
       {"UPPER(DEL_CITY)", false, false, "DEL_CITY >= 'B'", std::nullopt},
       {"UPPER(DEL_CITY)", false, false, "UPPER(DEL_CITY) >= 'B'", range("B" + std::string(19, ' '), "")},
       {"UPPER(DEL_CITY)", false, false, "UPPER(DEL_CITY) LIKE 'BOS%'", range("BOS", "BOS")},
@@ -574,8 +581,7 @@ TEST_F(ExpressionTest, RangesForFiltersOnLeadingKeyParts) {
       {"CITY;STATE", false, true, "CITY > 'b'", std::nullopt},
       {"ORDER_NUM; DTOS(STAMP_DATE)", true, false, "ORDER_NUM = '1234'",
        range(inverted("1234      "), inverted("1234      "))},
-      {"ORDER_NUM; DTOS(STAMP_DATE)", true, false, "ORDER_NUM >= '5'",
-       range("", inverted("5         "))},
+      {"ORDER_NUM; DTOS(STAMP_DATE)", true, false, "ORDER_NUM >= '5'", range("", inverted("5         "))},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " / " + c.filter);
@@ -618,8 +624,13 @@ TEST_F(ExpressionTest, RangesHoldEveryAcceptedRecord) {
     r.set("STATE", pick({"", "ma", "MA", "NY"}));
     records.push_back(r);
   }
-  const char* keys[] = {"CUST_NUM;DTOS(ORDER_DATE)", "UPPER(DEL_CITY)", "DEL_CITY;STATE", "DTOS(ORDER_DATE);CUST_NUM",
-                        "AMOUNT", "ORDER_DATE", "CUST_NUM+STATE"};
+  const char* keys[] = {"CUST_NUM;DTOS(ORDER_DATE)",
+                        "UPPER(DEL_CITY)",
+                        "DEL_CITY;STATE",
+                        "DTOS(ORDER_DATE);CUST_NUM",
+                        "AMOUNT",
+                        "ORDER_DATE",
+                        "CUST_NUM+STATE"};
   std::vector<std::pair<std::string, KeyExpression>> compiled;
   for (const char* keyText : keys)
     for (int flags = 0; flags < 4; ++flags)
@@ -628,8 +639,8 @@ TEST_F(ExpressionTest, RangesHoldEveryAcceptedRecord) {
   const char* ops[] = {"=", "<", "<=", ">", ">="};
   int ranged = 0;
   for (int round = 0; round < 1500; ++round) {
-    std::string f1 = pick({"CUST_NUM", "DEL_CITY", "UPPER(DEL_CITY)", "AMOUNT", "ORDER_DATE", "STATE",
-                           "DTOS(ORDER_DATE)"});
+    std::string f1 = pick(
+        {"CUST_NUM", "DEL_CITY", "UPPER(DEL_CITY)", "AMOUNT", "ORDER_DATE", "STATE", "DTOS(ORDER_DATE)"});
     auto literal = [&](const std::string& field) {
       if (field == "AMOUNT") return pick({"-1", "0", "3", "50"});
       if (field == "ORDER_DATE") return pick({"''", "'1/1/2020'", "'12/13/2026'", "NULL"});

@@ -10,17 +10,23 @@ class FaultFile final : public File {
  public:
   FaultFile(FaultInjectionFileSystem& fs, std::unique_ptr<File> base) : m_fs(fs), m_base(std::move(base)) {}
 
-  size_t readAt(uint64_t offset, void* buffer, size_t n) override { return m_base->readAt(offset, buffer, n); }
+  size_t readAt(uint64_t offset, void* buffer, size_t n) override {
+    return m_base->readAt(offset, buffer, n);
+  }
 
   void writeAt(uint64_t offset, const void* buffer, size_t n) override {
     int error = 0;
     bool dropped = false;
-    size_t keep = m_fs.admitChange(n, true, error, dropped);
+    // Only bytes past the end of the file need new space on a disk.
+    uint64_t end = m_base->size();
+    uint64_t growth = offset + n > end ? offset + n - std::max(end, offset) : 0;
+    size_t keep = m_fs.admitChange(n, static_cast<size_t>(growth), true, error, dropped);
     if (dropped) return;
     if (keep > 0) m_base->writeAt(offset, buffer, keep);
     if (error != 0)
       throw Error(static_cast<ErrorCode>(error),
-                  std::string(error == static_cast<int>(ErrorCode::kDiskFull) ? "disk full" : "injected write error") +
+                  std::string(error == static_cast<int>(ErrorCode::kDiskFull) ? "disk full"
+                                                                              : "injected write error") +
                       " writing " + path());
   }
 
@@ -29,7 +35,7 @@ class FaultFile final : public File {
   void truncate(uint64_t size) override {
     int error = 0;
     bool dropped = false;
-    m_fs.admitChange(0, false, error, dropped);
+    m_fs.admitChange(0, 0, false, error, dropped);
     if (!dropped) m_base->truncate(size);
   }
 
@@ -93,7 +99,8 @@ uint64_t FaultInjectionFileSystem::changeCount() const {
   return m_changes;
 }
 
-size_t FaultInjectionFileSystem::admitChange(size_t size, bool isWrite, int& error, bool& dropped) {
+size_t FaultInjectionFileSystem::admitChange(size_t size, size_t growth, bool isWrite, int& error,
+                                             bool& dropped) {
   std::lock_guard<std::mutex> guard(m_mutex);
   error = 0;
   dropped = false;
@@ -119,13 +126,13 @@ size_t FaultInjectionFileSystem::admitChange(size_t size, bool isWrite, int& err
     return std::min(m_tearKeep, size);
   }
   if (m_diskLimited) {
-    if (size > m_diskLeft) {
-      size_t keep = static_cast<size_t>(m_diskLeft);
+    if (growth > m_diskLeft) {  // what fits is written, the rest is refused
+      size_t keep = size - growth + static_cast<size_t>(m_diskLeft);
       m_diskLeft = 0;
       error = static_cast<int>(ErrorCode::kDiskFull);
       return keep;
     }
-    m_diskLeft -= size;
+    m_diskLeft -= growth;
   }
   return size;
 }
@@ -134,7 +141,7 @@ std::unique_ptr<File> FaultInjectionFileSystem::open(const std::string& path, Op
   if (mode == OpenMode::kCreate || mode == OpenMode::kCreateNew) {
     int error = 0;
     bool dropped = false;
-    admitChange(0, false, error, dropped);
+    admitChange(0, 0, false, error, dropped);
     if (dropped) {
       size_t slash = path.find_last_of('/');
       if (slash != std::string::npos && slash > 0) m_scratch.createDirectories(path.substr(0, slash));
@@ -150,14 +157,14 @@ bool FaultInjectionFileSystem::isDirectory(const std::string& path) { return m_b
 void FaultInjectionFileSystem::remove(const std::string& path) {
   int error = 0;
   bool dropped = false;
-  admitChange(0, false, error, dropped);
+  admitChange(0, 0, false, error, dropped);
   if (!dropped) m_base.remove(path);
 }
 
 void FaultInjectionFileSystem::rename(const std::string& from, const std::string& to) {
   int error = 0;
   bool dropped = false;
-  admitChange(0, false, error, dropped);
+  admitChange(0, 0, false, error, dropped);
   if (!dropped) m_base.rename(from, to);
 }
 
@@ -168,7 +175,7 @@ std::vector<std::string> FaultInjectionFileSystem::listDirectory(const std::stri
 void FaultInjectionFileSystem::createDirectories(const std::string& dir) {
   int error = 0;
   bool dropped = false;
-  admitChange(0, false, error, dropped);
+  admitChange(0, 0, false, error, dropped);
   if (!dropped) m_base.createDirectories(dir);
 }
 

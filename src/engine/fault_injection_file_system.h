@@ -4,8 +4,9 @@
 // is lost:
 //   failWrite(n)       the n-th write from now throws kIo and writes nothing;
 //   tearWrite(n, k)    the n-th write stores only its first k bytes, then throws kIo;
-//   diskFullAfter(b)   writes succeed for b more bytes; the write that crosses
-//                      stores what fits and throws kDiskFull, as does every later one;
+//   diskFullAfter(b)   the files may grow by b more bytes; the write that would
+//                      grow them further stores what fits and throws kDiskFull, as
+//                      does every later one that grows a file (overwrites still work);
 //   crashAfter(n, k)   the process "dies" after n more changes: from the next
 //                      change on, nothing reaches the wrapped file system (that
 //                      change keeps its first k bytes when it is a write). The
@@ -52,10 +53,11 @@ class FaultInjectionFileSystem final : public FileSystem {
 
  private:
   friend class FaultFile;
-  // Decides the fate of one change of `size` bytes (0 for non-writes).
-  // Returns the bytes to apply; sets error to the code to throw afterwards
-  // (0 for none) and dropped when nothing may reach the disk.
-  size_t admitChange(size_t size, bool isWrite, int& error, bool& dropped);
+  // Decides the fate of one change of `size` bytes (0 for non-writes), of
+  // which `growth` lie past the end of the file. Returns the bytes to apply;
+  // sets error to the code to throw afterwards (0 for none) and dropped
+  // when nothing may reach the disk.
+  size_t admitChange(size_t size, size_t growth, bool isWrite, int& error, bool& dropped);
 
   FileSystem& m_base;
   MemoryFileSystem m_scratch;  // files created after a crash live here, unseen

@@ -5,6 +5,7 @@
 #include "engine/database.h"
 #include "engine/error.h"
 #include "engine/fault_injection_file_system.h"
+#include "engine/index_file.h"
 #include "engine/memory_file_system.h"
 #include "engine/storage_test_support.h"
 
@@ -38,24 +39,25 @@ TEST(FaultInjectionFileSystem, InjectsEachKindOfFault) {
   EXPECT_EQ(codeOfWrite(6, "12"), 0);
   EXPECT_EQ(codeOfWrite(8, "345"), static_cast<int>(ErrorCode::kDiskFull));
   EXPECT_EQ(codeOfWrite(9, "9"), static_cast<int>(ErrorCode::kDiskFull));
-  EXPECT_EQ(base.contents("/d/f"), "xxxabb123");
+  EXPECT_EQ(codeOfWrite(0, "Q"), 0);  // overwriting needs no new space
+  EXPECT_EQ(base.contents("/d/f"), "Qxxabb123");
   fs.clearFaults();
 
   // A crash: from the chosen change on, nothing reaches the disk, silently.
   fs.crashAfter(1, 2);
-  EXPECT_EQ(codeOfWrite(0, "CC"), 0);         // change 1 happens
-  EXPECT_EQ(codeOfWrite(2, "DDDD"), 0);       // change 2 is the crash: torn to 2 bytes
-  EXPECT_EQ(codeOfWrite(0, "EEEE"), 0);       // dropped
-  fs.rename("/d/f", "/d/g");                  // dropped
-  fs.remove("/d/f");                          // dropped
+  EXPECT_EQ(codeOfWrite(0, "CC"), 0);    // change 1 happens
+  EXPECT_EQ(codeOfWrite(2, "DDDD"), 0);  // change 2 is the crash: torn to 2 bytes
+  EXPECT_EQ(codeOfWrite(0, "EEEE"), 0);  // dropped
+  fs.rename("/d/f", "/d/g");             // dropped
+  fs.remove("/d/f");                     // dropped
   auto created = fs.open("/d/new", OpenMode::kCreateNew);
   created->writeAt(0, "z", 1);
   EXPECT_TRUE(fs.crashed());
   EXPECT_EQ(base.contents("/d/f"), "CCDDbb123");
   EXPECT_FALSE(base.exists("/d/g"));
   EXPECT_FALSE(base.exists("/d/new"));
-  EXPECT_EQ(fs.changeCount(), 10u);
-  EXPECT_EQ(fs.writeCount(), 9u);
+  EXPECT_EQ(fs.changeCount(), 11u);
+  EXPECT_EQ(fs.writeCount(), 10u);
 }
 
 class EngineFaultTest : public ::testing::Test {
@@ -69,7 +71,12 @@ class EngineFaultTest : public ::testing::Test {
   }
 
   static testing::OrderRow row(int i) {
-    return {std::to_string(1000 + i), i % 2 ? "ODD" : "EVEN", Date::fromYmd(2026, 3, i), i * 1.5, false, "C"};
+    return {std::to_string(1000 + i),
+            i % 2 ? "ODD" : "EVEN",
+            Date::fromYmd(2026, 3, 1 + i % 28),
+            i * 1.5,
+            false,
+            "C"};
   }
 
   // After the failure: a fresh user finds every record posted before it,
@@ -82,7 +89,7 @@ class EngineFaultTest : public ::testing::Test {
       SCOPED_TRACE(i);
       ASSERT_TRUE(c->findKey({std::to_string(1000 + i)}));
       EXPECT_EQ(c->asFloat("AMOUNT"), i * 1.5);
-      EXPECT_EQ(c->asDate("ORDER_DATE"), Date::fromYmd(2026, 3, i));
+      EXPECT_EQ(c->asDate("ORDER_DATE"), Date::fromYmd(2026, 3, 1 + i % 28));
     }
     std::vector<std::string> problems = c->verify();
     EXPECT_TRUE(problems.empty()) << problems.front();
@@ -120,7 +127,7 @@ TEST_F(EngineFaultTest, AFullDiskStopsAppendsAndLosesNothingPosted) {
     FaultInjectionFileSystem fs(base);
     Database db("/data", fs);
     auto c = db.open("ORDERS");
-    fs.diskFullAfter(400000);
+    fs.diskFullAfter(60000);
     try {
       for (int i = 11; i < 1000; ++i) {
         appendOrder(*c, row(i));
@@ -133,6 +140,42 @@ TEST_F(EngineFaultTest, AFullDiskStopsAppendsAndLosesNothingPosted) {
     EXPECT_GT(posted, 10);
   }
   expectIntact(posted);
+}
+
+TEST_F(EngineFaultTest, PackAndReindexOnAFullDiskLeaveTheOldFilesWhole) {
+  {
+    Database db("/data", base);
+    auto c = db.open("ORDERS");
+    c->setIndex("ORDER_NUM");
+    ASSERT_TRUE(c->findKey({"1003"}));
+    c->deleteRecord();
+  }
+  const std::string table = base.contents("/data/ORDERS.DBF");
+  for (uint64_t room : {0, 2000, 20000}) {
+    for (bool pack : {true, false}) {
+      SCOPED_TRACE((pack ? "pack, room " : "reindex, room ") + std::to_string(room));
+      {
+        FaultInjectionFileSystem fs(base);
+        Database db("/data", fs);
+        auto x = db.open("ORDERS", {true});
+        fs.diskFullAfter(room);
+        try {
+          if (pack)
+            x->pack();
+          else
+            x->reindex(testing::ordersDefinition().tags);
+          FAIL() << "no error";
+        } catch (const Error& e) {
+          EXPECT_EQ(e.code(), ErrorCode::kDiskFull) << e.what();
+        }
+      }
+      EXPECT_TRUE(base.contents("/data/ORDERS.DBF") == table);
+      EXPECT_FALSE(IndexFile::open(base, "/data/ORDERS.CDX")->needsRebuild());  // not even that
+      EXPECT_FALSE(base.exists("/data/ORDERS.DBF.tmp"));
+      EXPECT_FALSE(base.exists("/data/ORDERS.CDX.tmp"));
+    }
+  }
+  expectIntact(2);
 }
 
 TEST_F(EngineFaultTest, ATornWriteLeavesEarlierRecordsAndARebuildableIndex) {
@@ -162,7 +205,9 @@ TEST_F(EngineFaultTest, ATornWriteLeavesEarlierRecordsAndARebuildableIndex) {
     c->setIndex("ORDER_NUM");
     for (int i = 1; i <= 10; ++i) {
       ASSERT_TRUE(c->findKey({std::to_string(1000 + i)}));
-      if (i != 4) EXPECT_EQ(c->asFloat("AMOUNT"), i * 1.5);
+      if (i != 4) {
+        EXPECT_EQ(c->asFloat("AMOUNT"), i * 1.5);
+      }
     }
   }
 }

@@ -39,7 +39,8 @@ std::optional<double> parseNumber(std::string_view text) {
   buf[text.size()] = '\0';
   for (size_t i = 0; i < text.size(); ++i) {
     char c = buf[i];
-    if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E'))
+    if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '+' || c == 'e' ||
+          c == 'E'))
       return std::nullopt;
   }
   char* end = nullptr;
@@ -60,9 +61,11 @@ std::optional<bool> parseBool(std::string_view text) {
   if (text.empty()) return std::nullopt;
   switch (std::toupper(static_cast<unsigned char>(text.front()))) {
     case 'T':
-    case 'Y': return true;
+    case 'Y':
+      return true;
     case 'F':
-    case 'N': return false;
+    case 'N':
+      return false;
   }
   return std::nullopt;
 }
@@ -95,7 +98,8 @@ bool isBlank(const FieldDefinition& f, std::string_view raw) {
 Value decode(const FieldDefinition& f, std::string_view raw) {
   if (isBlank(f, raw)) return Value();
   switch (f.type) {
-    case FieldType::kCharacter: return Value(cp1252ToUtf8(trimmedRight(raw)));
+    case FieldType::kCharacter:
+      return Value(cp1252ToUtf8(trimmedRight(raw)));
     case FieldType::kNumeric: {
       auto v = parseNumber(raw);
       if (!v) unreadable(f, raw, "a number");
@@ -117,8 +121,10 @@ Value decode(const FieldDefinition& f, std::string_view raw) {
 
 std::string asString(const FieldDefinition& f, std::string_view raw) {
   switch (f.type) {
-    case FieldType::kCharacter: return cp1252ToUtf8(trimmedRight(raw));
-    case FieldType::kNumeric: return std::string(trimmed(raw));
+    case FieldType::kCharacter:
+      return cp1252ToUtf8(trimmedRight(raw));
+    case FieldType::kNumeric:
+      return std::string(trimmed(raw));
     case FieldType::kDate: {
       auto d = rawDate(raw);
       return d ? d->toMdy() : cp1252ToUtf8(trimmed(raw));
@@ -143,8 +149,10 @@ double asFloat(const FieldDefinition& f, std::string_view raw) {
       }
       return *v;
     }
-    case FieldType::kLogical: return asBool(f, raw) ? 1 : 0;
-    case FieldType::kDate: break;
+    case FieldType::kLogical:
+      return asBool(f, raw) ? 1 : 0;
+    case FieldType::kDate:
+      break;
   }
   mismatch(f, "a date is not a number");
 }
@@ -167,8 +175,10 @@ bool asBool(const FieldDefinition& f, std::string_view raw) {
       }
       return *b;
     }
-    case FieldType::kNumeric: return asFloat(f, raw) != 0;
-    case FieldType::kDate: break;
+    case FieldType::kNumeric:
+      return asFloat(f, raw) != 0;
+    case FieldType::kDate:
+      break;
   }
   mismatch(f, "a date is not a logical value");
 }
@@ -240,9 +250,12 @@ void encodeNumber(const FieldDefinition& f, double v, char* out) {
       std::memcpy(out, text->data(), text->size());
       return;
     }
-    case FieldType::kCharacter: putText(shortestText(v), f.width, out); return;
+    case FieldType::kCharacter:
+      putText(shortestText(v), f.width, out);
+      return;
     case FieldType::kDate:
-    case FieldType::kLogical: break;
+    case FieldType::kLogical:
+      break;
   }
   mismatch(f, "cannot store a number");
 }
@@ -291,7 +304,9 @@ void encodeDate(const FieldDefinition& f, Date v, char* out) {
 
 void encodeText(const FieldDefinition& f, std::string_view utf8, char* out) {
   switch (f.type) {
-    case FieldType::kCharacter: putText(utf8ToCp1252(utf8), f.width, out); return;
+    case FieldType::kCharacter:
+      putText(utf8ToCp1252(utf8), f.width, out);
+      return;
     case FieldType::kNumeric: {
       if (trimmed(utf8).empty()) return clear(f, out);
       auto v = parseNumber(utf8);
@@ -314,24 +329,39 @@ void encodeText(const FieldDefinition& f, std::string_view utf8, char* out) {
 
 void encode(const FieldDefinition& f, const Value& v, char* out) {
   switch (v.type()) {
-    case Value::Type::kNull: return clear(f, out);
-    case Value::Type::kText: return encodeText(f, v.text(), out);
-    case Value::Type::kNumber: return encodeNumber(f, v.number(), out);
-    case Value::Type::kDate: return encodeDate(f, v.date(), out);
-    case Value::Type::kLogical: return encodeBool(f, v.logical(), out);
+    case Value::Type::kNull:
+      return clear(f, out);
+    case Value::Type::kText:
+      return encodeText(f, v.text(), out);
+    case Value::Type::kNumber:
+      return encodeNumber(f, v.number(), out);
+    case Value::Type::kDate:
+      return encodeDate(f, v.date(), out);
+    case Value::Type::kLogical:
+      return encodeBool(f, v.logical(), out);
   }
 }
 
-bool matches(const FieldDefinition& f, std::string_view raw, const Value& v, bool caseInsensitive, bool partial) {
+bool matches(const FieldDefinition& f, std::string_view raw, const Value& v, bool caseInsensitive,
+             bool partial) {
   if (v.isNull()) return isBlank(f, raw);
   if (f.type == FieldType::kCharacter) {
     std::string wanted;
     switch (v.type()) {
-      case Value::Type::kText: wanted = utf8ToCp1252(v.text()); break;
-      case Value::Type::kNumber: wanted = shortestText(v.number()); break;
-      case Value::Type::kDate: wanted = v.date().toMdy(); break;
-      case Value::Type::kLogical: wanted = v.logical() ? "T" : "F"; break;
-      case Value::Type::kNull: break;
+      case Value::Type::kText:
+        wanted = utf8ToCp1252(v.text());
+        break;
+      case Value::Type::kNumber:
+        wanted = shortestText(v.number());
+        break;
+      case Value::Type::kDate:
+        wanted = v.date().toMdy();
+        break;
+      case Value::Type::kLogical:
+        wanted = v.logical() ? "T" : "F";
+        break;
+      case Value::Type::kNull:
+        break;
     }
     std::string_view have = trimmedRight(raw);
     std::string_view want = trimmedRight(wanted);
@@ -362,7 +392,8 @@ bool matches(const FieldDefinition& f, std::string_view raw, const Value& v, boo
         auto want = v.type() == Value::Type::kText ? parseBool(v.text()) : std::optional<bool>(v.logical());
         return want && parseBool(raw) == want;
       }
-      case FieldType::kCharacter: break;
+      case FieldType::kCharacter:
+        break;
     }
   } catch (const Error&) {
     return false;

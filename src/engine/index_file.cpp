@@ -23,9 +23,8 @@ constexpr size_t kDefaultCachePages = 2048;  // 16 MB
 
 bool validTagName(const std::string& name) {
   if (name.empty() || name.size() > kMaxTagNameLength) return false;
-  return std::all_of(name.begin(), name.end(), [](char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-  });
+  return std::all_of(name.begin(), name.end(),
+                     [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; });
 }
 
 std::string upper(std::string_view text) {
@@ -123,13 +122,14 @@ std::vector<IndexTagInfo> normalizeIndexTags(const std::vector<IndexTagInfo>& ta
                                                      std::to_string(t.keyLength) + " is not within 1 to 240");
     }
     for (size_t j = 0; j < i; ++j) {
-      if (out[j].name == t.name) throw Error(ErrorCode::kInvalidDefinition, "index tag " + t.name + " appears twice");
+      if (out[j].name == t.name)
+        throw Error(ErrorCode::kInvalidDefinition, "index tag " + t.name + " appears twice");
     }
   }
   if (headerBytes(out) > kPageSize) {
     throw Error(ErrorCode::kInvalidDefinition,
-                "index tags: names, expressions and conditions take more than the " + std::to_string(kPageSize) +
-                    " bytes of the index header");
+                "index tags: names, expressions and conditions take more than the " +
+                    std::to_string(kPageSize) + " bytes of the index header");
   }
   return out;
 }
@@ -156,8 +156,9 @@ size_t encodeIndexHeader(const IndexHeader& h, uint8_t* p) {
     const IndexTagState& t = h.tags[i];
     uint8_t* e = p + kHeaderDirectory + i * kTagEntrySize;
     std::memcpy(e + kTagName, t.info.name.data(), t.info.name.size());
-    e[kTagFlags] = static_cast<uint8_t>((t.info.caseInsensitive ? kTagCaseInsensitive : 0) |
-                                        (t.info.descending ? kTagDescending : 0) | (t.info.unique ? kTagUnique : 0));
+    e[kTagFlags] =
+        static_cast<uint8_t>((t.info.caseInsensitive ? kTagCaseInsensitive : 0) |
+                             (t.info.descending ? kTagDescending : 0) | (t.info.unique ? kTagUnique : 0));
     e[kTagHeight] = static_cast<uint8_t>(t.height);
     store16(e + kTagKeyLength, static_cast<uint16_t>(t.info.keyLength));
     store32(e + kTagRoot, t.root);
@@ -193,11 +194,7 @@ std::unique_ptr<IndexFile> IndexFile::open(FileSystem& fs, const std::string& pa
     handle = fs.open(path, OpenMode::kReadWrite);
   } catch (const Error& e) {
     if (e.code() != ErrorCode::kIo) throw;
-    try {
-      handle = fs.open(path, OpenMode::kReadOnly);
-    } catch (const Error&) {
-      throw e;
-    }
+    handle = fs.open(path, OpenMode::kReadOnly);
     readOnly = true;
   }
   auto file = std::make_unique<IndexFileImpl>(std::move(handle), readOnly);
@@ -242,7 +239,8 @@ void IndexFileImpl::readHeader(uint8_t* p) {
     throw Error(code, path + ": " + what);
   };
   if (n < sizeof kSignature) {
-    if (std::memcmp(p, kSignature, n) == 0) fail(ErrorCode::kCorrupt, "index file truncated to " + std::to_string(n) + " bytes");
+    if (std::memcmp(p, kSignature, n) == 0)
+      fail(ErrorCode::kCorrupt, "index file truncated to " + std::to_string(n) + " bytes");
     fail(ErrorCode::kForeignIndex, "not an index file written by this program");
   }
   if (std::memcmp(p, kSignature, sizeof kSignature) != 0) {
@@ -255,7 +253,8 @@ void IndexFileImpl::readHeader(uint8_t* p) {
                                        " bytes; this program reads version " + std::to_string(kVersion));
   }
   const size_t used = n >= kHeaderDirectory ? load32(p + kHeaderUsed) : kPageSize;
-  if (used < kHeaderDirectory || used > kPageSize) fail(ErrorCode::kCorrupt, "index header damaged (its length)");
+  if (used < kHeaderDirectory || used > kPageSize)
+    fail(ErrorCode::kCorrupt, "index header damaged (its length)");
   if (n < used) fail(ErrorCode::kCorrupt, "index header truncated");
   if (load64(p + kHeaderChecksum) != headerChecksum(p, used)) {
     fail(ErrorCode::kCorrupt, "index header damaged (checksum mismatch)");
@@ -338,7 +337,9 @@ int IndexFileImpl::tagIndex(std::string_view name) const {
   return -1;
 }
 
-uint32_t IndexFileImpl::keyLength(int tag) const { return m_header.tags[static_cast<size_t>(tag)].info.keyLength; }
+uint32_t IndexFileImpl::keyLength(int tag) const {
+  return m_header.tags[static_cast<size_t>(tag)].info.keyLength;
+}
 
 void IndexFileImpl::checkTag(int tag) const {
   if (tag < 0 || static_cast<size_t>(tag) >= m_header.tags.size()) {
@@ -544,10 +545,10 @@ uint8_t* IndexFileImpl::fetch(uint32_t number, PageType type, uint32_t level, ui
     auto describe = [](PageType t) {
       return t == PageType::kLeaf ? "leaf" : t == PageType::kBranch ? "branch" : "free-list page";
     };
-    corrupt(number, std::string("is a ") + describe(page::type(p)) + " of tag number " + std::to_string(page::tag(p)) +
-                        " at level " + std::to_string(page::level(p)) + " where a " + describe(type) +
-                        " of tag number " + std::to_string(tag) + " at level " + std::to_string(level) +
-                        " belongs");
+    corrupt(number, std::string("is a ") + describe(page::type(p)) + " of tag number " +
+                        std::to_string(page::tag(p)) + " at level " + std::to_string(page::level(p)) +
+                        " where a " + describe(type) + " of tag number " + std::to_string(tag) +
+                        " at level " + std::to_string(level) + " belongs");
   }
   return p;
 }
@@ -589,7 +590,8 @@ const uint8_t* IndexFileImpl::findLeaf(int tag, const uint8_t* target, uint32_t*
   const uint32_t k = t.info.keyLength;
   uint32_t number = t.root;
   uint32_t level = t.height - 1;
-  const uint8_t* p = fetch(number, level == 0 ? PageType::kLeaf : PageType::kBranch, level, static_cast<uint16_t>(tag));
+  const uint8_t* p =
+      fetch(number, level == 0 ? PageType::kLeaf : PageType::kBranch, level, static_cast<uint16_t>(tag));
   while (level > 0) {
     number = page::child(p, k, page::childFor(p, k, target));
     --level;
@@ -605,7 +607,8 @@ const uint8_t* IndexFileImpl::edgeLeaf(int tag, bool last, uint32_t* leafNumber)
   const uint32_t k = t.info.keyLength;
   uint32_t number = t.root;
   uint32_t level = t.height - 1;
-  const uint8_t* p = fetch(number, level == 0 ? PageType::kLeaf : PageType::kBranch, level, static_cast<uint16_t>(tag));
+  const uint8_t* p =
+      fetch(number, level == 0 ? PageType::kLeaf : PageType::kBranch, level, static_cast<uint16_t>(tag));
   while (level > 0) {
     number = page::child(p, k, last ? page::count(p) : 0);
     --level;
@@ -629,8 +632,9 @@ const uint8_t* IndexFileImpl::siblingLeaf(int tag, const uint8_t* leaf, uint32_t
   const uint32_t sn = page::count(s);
   if (n == 0 || sn == 0) corrupt(number, "is an empty leaf");
   // Strictly increasing keys across the link also rule out cycles.
-  const bool ordered = forward ? std::memcmp(page::leafEntry(s, k, 0), page::leafEntry(leaf, k, n - 1), size) > 0
-                               : std::memcmp(page::leafEntry(s, k, sn - 1), page::leafEntry(leaf, k, 0), size) < 0;
+  const bool ordered =
+      forward ? std::memcmp(page::leafEntry(s, k, 0), page::leafEntry(leaf, k, n - 1), size) > 0
+              : std::memcmp(page::leafEntry(s, k, sn - 1), page::leafEntry(leaf, k, 0), size) < 0;
   if (!ordered) corrupt(number, "holds keys out of order with leaf " + std::to_string(leafNumber));
   *siblingNumber = number;
   return s;
@@ -658,8 +662,7 @@ class IndexIterator final : public IndexFile::Iterator {
     std::string target(m_entrySize, '\0');
     bool after = false;
     std::memcpy(target.data(), key.data(), std::min<size_t>(key.size(), m_keyLength));
-    if (key.size() > m_keyLength &&
-        key.find_first_not_of('\0', m_keyLength) != std::string_view::npos) {
+    if (key.size() > m_keyLength && key.find_first_not_of('\0', m_keyLength) != std::string_view::npos) {
       // Longer than the keys and above the one it starts with: past all of those.
       recordNumber = 0xFFFFFFFF;
       after = true;
@@ -794,7 +797,8 @@ class IndexIterator final : public IndexFile::Iterator {
   }
 
   void takeEntry() {
-    m_entry.assign(reinterpret_cast<const char*>(page::leafEntry(m_leaf.get(), m_keyLength, m_slot)), m_entrySize);
+    m_entry.assign(reinterpret_cast<const char*>(page::leafEntry(m_leaf.get(), m_keyLength, m_slot)),
+                   m_entrySize);
   }
 
   IndexFileImpl& m_file;

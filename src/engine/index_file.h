@@ -94,9 +94,8 @@ class IndexFile {
   virtual bool remove(int tag, std::string_view key, uint32_t recordNumber) = 0;
   virtual void setTableRecordCount(uint32_t count) = 0;
   // Replaces a tag's whole content by entries sorted by (key, record number):
-  // the fast path of reindex.
-  // The entries must be strictly increasing (kInvalidState otherwise,
-  // before anything changes).
+  // the fast path of reindex. They must be strictly increasing
+  // (kInvalidState otherwise, before anything changes).
   virtual void bulkLoad(int tag, const std::vector<std::pair<std::string, uint32_t>>& sorted) = 0;
   // Adds an empty tag inside a write and returns its number; other users
   // see it after the commit. kInvalidDefinition for a bad or duplicate

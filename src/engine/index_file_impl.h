@@ -140,7 +140,8 @@ class IndexFileImpl final : public IndexFile {
   // --- tree changes (index_tree.cpp) ---
   std::string makeEntry(int tag, std::string_view key, uint32_t recordNumber) const;
   uint8_t* descend(int tag, const uint8_t* target, std::vector<PathStep>& path, uint32_t* leafNumber);
-  void splitLeaf(int tag, std::vector<PathStep>& path, uint32_t leafNumber, size_t position, const uint8_t* entry);
+  void splitLeaf(int tag, std::vector<PathStep>& path, uint32_t leafNumber, size_t position,
+                 const uint8_t* entry);
   void insertInParent(int tag, std::vector<PathStep>& path, size_t depth, const uint8_t* separator,
                       uint32_t left, uint32_t right);
   void rebalance(int tag, std::vector<PathStep>& path, size_t depth, uint32_t node);

@@ -242,10 +242,10 @@ TEST(IndexFileTest, SeekFindsPrefixesAndTheNextRecordNumber) {
   };
   const std::string nulTail = std::string("BERN  ") + std::string(3, '\0');
   const std::vector<Case> cases = {
-      {"B", 0, "BERLIN", 2},       {"BER", 0, "BERLIN", 2},     {"BERLIN", 3, "BERLIN", 5},
-      {"BERLIN", 7, "BERLIN", 7},  {"BERLIN", 8, "BERN  ", 4},  {"BERM", 0, "BERN  ", 4},
-      {"C", 0, "DALLAS", 9},       {"", 0, "BERLIN", 2},        {"E", 0, "", 0},
-      {nulTail, 4, "BERN  ", 4},   {"BERN  X", 0, "BOSTON", 1}, {"DALLAS", 10, "", 0},
+      {"B", 0, "BERLIN", 2},      {"BER", 0, "BERLIN", 2},     {"BERLIN", 3, "BERLIN", 5},
+      {"BERLIN", 7, "BERLIN", 7}, {"BERLIN", 8, "BERN  ", 4},  {"BERM", 0, "BERN  ", 4},
+      {"C", 0, "DALLAS", 9},      {"", 0, "BERLIN", 2},        {"E", 0, "", 0},
+      {nulTail, 4, "BERN  ", 4},  {"BERN  X", 0, "BOSTON", 1}, {"DALLAS", 10, "", 0},
   };
   auto it = index->newIterator(0);
   for (const Case& c : cases) {
@@ -259,8 +259,8 @@ TEST(IndexFileTest, SeekFindsPrefixesAndTheNextRecordNumber) {
     EXPECT_EQ(it->recordNumber(), c.foundRecno) << c.key << " " << c.recno;
   }
   EXPECT_EQ(scanForward(*index, 0),
-            (std::vector<Entry>{{"BERLIN", 2}, {"BERLIN", 5}, {"BERLIN", 7}, {"BERN  ", 4}, {"BOSTON", 1},
-                                {"DALLAS", 9}}));
+            (std::vector<Entry>{
+                {"BERLIN", 2}, {"BERLIN", 5}, {"BERLIN", 7}, {"BERN  ", 4}, {"BOSTON", 1}, {"DALLAS", 9}}));
 }
 
 TEST(IndexFileTest, MisuseGivesClearErrors) {
@@ -282,6 +282,35 @@ TEST(IndexFileTest, MisuseGivesClearErrors) {
   index->commitWrite();
   EXPECT_EQ(scanForward(*index, 0), (std::vector<Entry>{{"ABCD", 1}}));
   EXPECT_FALSE(index->needsRebuild());
+}
+
+// Refuses to open files for writing, as a read-only share does.
+class ReadOnlyFileSystem final : public FileSystem {
+ public:
+  std::unique_ptr<File> open(const std::string& path, OpenMode mode) override {
+    if (mode != OpenMode::kReadOnly)
+      throw Error(ErrorCode::kIo, "cannot open " + path + ": read-only file system");
+    return fs().open(path, mode);
+  }
+  bool exists(const std::string& path) override { return fs().exists(path); }
+  bool isDirectory(const std::string& path) override { return fs().isDirectory(path); }
+  void remove(const std::string& path) override { fs().remove(path); }
+  void rename(const std::string& from, const std::string& to) override { fs().rename(from, to); }
+  std::vector<std::string> listDirectory(const std::string& dir) override { return fs().listDirectory(dir); }
+  void createDirectories(const std::string& dir) override { fs().createDirectories(dir); }
+  void syncDirectory(const std::string& dir) override { fs().syncDirectory(dir); }
+};
+
+TEST(IndexFileTest, ReadOnlyFileIsReadButNotWritten) {
+  testing::TempFolder dir;
+  const std::string path = dir.file("R.CDX");
+  bulkLoad(*IndexFile::create(fs(), path, {tagInfo("A", 12)}), 0, sortedEntries(2000, 12));
+  ReadOnlyFileSystem readOnly;
+  auto index = IndexFile::open(readOnly, path);
+  EXPECT_EQ(scanForward(*index, 0), sortedEntries(2000, 12));
+  EXPECT_FALSE(index->needsRebuild());
+  EXPECT_EQ(errorOf([&] { index->beginWrite(); }), ErrorCode::kReadOnly);
+  EXPECT_EQ(errorOf([&] { IndexFile::open(readOnly, dir.file("MISSING.CDX")); }), ErrorCode::kNotFound);
 }
 
 // --- bulk load ---
@@ -358,6 +387,19 @@ TEST(IndexFileTest, AscendingInsertsFillPagesLikeABulkLoad) {
 
 // --- the file itself ---
 
+TEST(IndexFileTest, PageChecksumIsStandardXxh64) {
+  // Reference values from the xxHash library, so other tools can check pages.
+  std::string page(fmt::kPageSize, '\0');
+  for (size_t i = 0; i < page.size(); ++i) page[i] = static_cast<char>(i * 7 + 3);
+  const std::pair<std::string, uint64_t> cases[] = {
+      {"", 0xef46db3751d8e999},    {"a", 0xd24ec4f1a98c6e5b},
+      {"abc", 0x44bc2cf5ad770999}, {"0123456789abcdef0123456789abcdef01234", 0x3f889232c2743804},
+      {page, 0x0e3c9ae918375a86},
+  };
+  for (const auto& [text, expected] : cases)
+    EXPECT_EQ(fmt::xxh64(text.data(), text.size()), expected) << text.size();
+}
+
 TEST(IndexFileTest, ReopenKeepsTagsEntriesAndRecordCount) {
   testing::TempFolder dir;
   const std::string path = dir.file("HAWB.CDX");
@@ -415,7 +457,8 @@ TEST(IndexFileTest, CreateRefusesBadTagDefinitions) {
       {"expression larger than the header", {longText}},
   };
   for (const auto& [what, tags] : cases) {
-    EXPECT_EQ(errorOf([&] { IndexFile::create(fs(), dir.file("X.CDX"), tags); }), ErrorCode::kInvalidDefinition)
+    EXPECT_EQ(errorOf([&] { IndexFile::create(fs(), dir.file("X.CDX"), tags); }),
+              ErrorCode::kInvalidDefinition)
         << what;
   }
 }
@@ -451,7 +494,8 @@ TEST(IndexFileTest, FilesNotOursOrDamagedAreRefused) {
       {"cut after the header", valid.substr(0, 3 * fmt::kPageSize), ErrorCode::kCorrupt},
       {"random bytes", noise, ErrorCode::kForeignIndex},
       {"a few foreign bytes", "\x01\x02\x03", ErrorCode::kForeignIndex},
-      {"another engine's header", std::string("\x00\x04\x00\x00\x00\x00\x00\x00", 8) + noise, ErrorCode::kForeignIndex},
+      {"another engine's header", std::string("\x00\x04\x00\x00\x00\x00\x00\x00", 8) + noise,
+       ErrorCode::kForeignIndex},
       {"a later format version", otherVersion, ErrorCode::kForeignIndex},
       {"a flipped bit in the header", flipped, ErrorCode::kCorrupt},
       {"free list outside the file", badCount, ErrorCode::kCorrupt},
@@ -583,11 +627,13 @@ TEST(IndexFileTest, ErrorInsideAWriteForbidsTheCommit) {
   testing::TempFolder dir;
   const std::string path = dir.file("E.CDX");
   bulkLoad(*IndexFile::create(fs(), path, {tagInfo("A", 100)}), 0, sortedEntries(300, 100));
-  patchPage(path, 2, [](uint8_t* p) { p[500] ^= 1; }, false);
+  patchPage(
+      path, 2, [](uint8_t* p) { p[500] ^= 1; }, false);
   auto index = IndexFile::open(fs(), path);
   EXPECT_FALSE(index->needsRebuild()) << "opening reads only the header";
   index->beginWrite();
-  EXPECT_EQ(errorOf([&] { index->insert(0, sortedEntries(300, 100)[100].first, 5000); }), ErrorCode::kCorrupt);
+  EXPECT_EQ(errorOf([&] { index->insert(0, sortedEntries(300, 100)[100].first, 5000); }),
+            ErrorCode::kCorrupt);
   EXPECT_EQ(errorOf([&] { index->commitWrite(); }), ErrorCode::kInvalidState);
   EXPECT_TRUE(index->needsRebuild());
   EXPECT_TRUE(IndexFile::open(fs(), path)->needsRebuild());
@@ -701,11 +747,14 @@ TEST(IndexFileTest, DamagedPagesAreReportedAndNeverReadAsData) {
       {"flipped byte", 2, [](uint8_t* p) { p[600] ^= 4; }, false, "checksum"},
       {"keys swapped", 3,
        [&](uint8_t* p) {
-         std::swap_ranges(p + fmt::kPageEntries, p + fmt::kPageEntries + entrySize, p + fmt::kPageEntries + entrySize);
+         std::swap_ranges(p + fmt::kPageEntries, p + fmt::kPageEntries + entrySize,
+                          p + fmt::kPageEntries + entrySize);
        },
        true, "out of order"},
-      {"next link to the wrong leaf", 1, [](uint8_t* p) { fmt::store32(p + fmt::kPageNext, 3); }, true, "links"},
-      {"a leaf claimed by another tag", 4, [](uint8_t* p) { fmt::store16(p + fmt::kPageTag, 1); }, true, "tag number 1"},
+      {"next link to the wrong leaf", 1, [](uint8_t* p) { fmt::store32(p + fmt::kPageNext, 3); }, true,
+       "links"},
+      {"a leaf claimed by another tag", 4, [](uint8_t* p) { fmt::store16(p + fmt::kPageTag, 1); }, true,
+       "tag number 1"},
       {"root pointing past the end", 5, [](uint8_t* p) { fmt::store32(p + fmt::kPageChild0, 4000); }, true,
        "outside the file"},
       {"key below its separator", 3, [&](uint8_t* p) { p[fmt::kPageEntries] = 'A'; }, true, "below"},
@@ -763,7 +812,8 @@ TEST(IndexFileTest, VerifyChecksCountsAndTheFreeList) {
     std::function<void(uint8_t*)> change;
     const char* reported;
   } cases[] = {
-      {"entry count", 0, [](uint8_t* p) { fmt::store32(p + fmt::kHeaderDirectory + fmt::kTagEntryCount, 99); },
+      {"entry count", 0,
+       [](uint8_t* p) { fmt::store32(p + fmt::kHeaderDirectory + fmt::kTagEntryCount, 99); },
        "the header says"},
       {"free page also in use", freeHead,
        [&](uint8_t* p) {

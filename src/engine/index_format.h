@@ -23,21 +23,21 @@ constexpr size_t kMaxTagNameLength = 10;
 constexpr uint32_t kMaxHeight = 32;
 
 // --- header (page 0) ---
-// Only the first kHeaderUsed bytes mean anything; the rest of the page is
-// spare room for the tag directory and may hold old bytes.
-constexpr size_t kHeaderSignature = 0;         // 8 bytes
-constexpr size_t kHeaderChecksum = 8;          // u64: XXH64 of bytes 16 .. used-1
-constexpr size_t kHeaderVersion = 16;          // u32
-constexpr size_t kHeaderPageSize = 20;         // u32
-constexpr size_t kHeaderCounter = 24;          // u64, changes with every write
-constexpr size_t kHeaderFlags = 32;            // u32, kFlag*
-constexpr size_t kHeaderUsed = 36;             // u32, bytes in use (64 .. page size)
-constexpr size_t kHeaderPageCount = 40;        // u32, pages in use including the header
-constexpr size_t kHeaderFreeHead = 44;         // u32, first free-list page (0 = none)
-constexpr size_t kHeaderFreeCount = 48;        // u32, free pages, free-list pages included
-constexpr size_t kHeaderTableRecords = 52;     // u32, table record count at the last write
-constexpr size_t kHeaderTagCount = 56;         // u16
-constexpr size_t kHeaderDirectory = 64;        // tag entries, then the text area
+// Only the first `used` bytes (field kHeaderUsed) mean anything; the rest of
+// the page is spare room for the tag directory and may hold old bytes.
+constexpr size_t kHeaderSignature = 0;      // 8 bytes
+constexpr size_t kHeaderChecksum = 8;       // u64: XXH64 of bytes 16 .. used-1
+constexpr size_t kHeaderVersion = 16;       // u32
+constexpr size_t kHeaderPageSize = 20;      // u32
+constexpr size_t kHeaderCounter = 24;       // u64, changes with every write
+constexpr size_t kHeaderFlags = 32;         // u32, kFlag*
+constexpr size_t kHeaderUsed = 36;          // u32, bytes in use (64 .. page size)
+constexpr size_t kHeaderPageCount = 40;     // u32, pages in use including the header
+constexpr size_t kHeaderFreeHead = 44;      // u32, first free-list page (0 = none)
+constexpr size_t kHeaderFreeCount = 48;     // u32, free pages, free-list pages included
+constexpr size_t kHeaderTableRecords = 52;  // u32, table record count at the last write
+constexpr size_t kHeaderTagCount = 56;      // u16
+constexpr size_t kHeaderDirectory = 64;     // tag entries, then the text area
 
 constexpr uint32_t kFlagWriting = 1;  // a write is in progress (or its writer died)
 constexpr uint32_t kFlagStale = 2;    // a writer died or gave up: rebuild before trusting
@@ -45,16 +45,16 @@ constexpr uint32_t kKnownFlags = kFlagWriting | kFlagStale;
 
 // One tag directory entry.
 constexpr size_t kTagEntrySize = 40;
-constexpr size_t kTagName = 0;              // 12 bytes, NUL padded
-constexpr size_t kTagFlags = 12;            // u8, kTag*
-constexpr size_t kTagHeight = 13;           // u8, 0 when the tag is empty
-constexpr size_t kTagKeyLength = 14;        // u16
-constexpr size_t kTagRoot = 16;             // u32, 0 when the tag is empty
-constexpr size_t kTagEntryCount = 20;       // u32
-constexpr size_t kTagExpressionOffset = 24; // u16, offset in page 0
-constexpr size_t kTagExpressionLength = 26; // u16
-constexpr size_t kTagConditionOffset = 28;  // u16
-constexpr size_t kTagConditionLength = 30;  // u16
+constexpr size_t kTagName = 0;               // 12 bytes, NUL padded
+constexpr size_t kTagFlags = 12;             // u8, kTag*
+constexpr size_t kTagHeight = 13;            // u8, 0 when the tag is empty
+constexpr size_t kTagKeyLength = 14;         // u16
+constexpr size_t kTagRoot = 16;              // u32, 0 when the tag is empty
+constexpr size_t kTagEntryCount = 20;        // u32
+constexpr size_t kTagExpressionOffset = 24;  // u16, offset in page 0
+constexpr size_t kTagExpressionLength = 26;  // u16
+constexpr size_t kTagConditionOffset = 28;   // u16
+constexpr size_t kTagConditionLength = 30;   // u16
 
 constexpr uint8_t kTagCaseInsensitive = 1;
 constexpr uint8_t kTagDescending = 2;
@@ -122,6 +122,8 @@ uint64_t xxh64(const void* data, size_t length);
 inline uint64_t pageChecksum(const uint8_t* page) { return xxh64(page + 8, kPageSize - 8); }
 inline uint64_t headerChecksum(const uint8_t* header, size_t used) { return xxh64(header + 16, used - 16); }
 inline void sealPage(uint8_t* page) { store64(page + kPageChecksum, pageChecksum(page)); }
-inline void sealHeader(uint8_t* header, size_t used) { store64(header + kHeaderChecksum, headerChecksum(header, used)); }
+inline void sealHeader(uint8_t* header, size_t used) {
+  store64(header + kHeaderChecksum, headerChecksum(header, used));
+}
 
 }  // namespace vantrel::engine::index_format

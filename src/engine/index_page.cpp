@@ -62,7 +62,8 @@ std::string checkOrder(const uint8_t* first, size_t n, size_t stride, size_t com
 
 }  // namespace
 
-std::string check(const uint8_t* p, uint32_t number, uint32_t pageCount, std::span<const uint32_t> keyLengths) {
+std::string check(const uint8_t* p, uint32_t number, uint32_t pageCount,
+                  std::span<const uint32_t> keyLengths) {
   if (load32(p + kPageNumber) != number) {
     return "holds page " + std::to_string(load32(p + kPageNumber)) + " (written at the wrong place)";
   }
@@ -77,10 +78,12 @@ std::string check(const uint8_t* p, uint32_t number, uint32_t pageCount, std::sp
     }
     return {};
   }
-  if (pageType != static_cast<uint8_t>(PageType::kLeaf) && pageType != static_cast<uint8_t>(PageType::kBranch)) {
+  if (pageType != static_cast<uint8_t>(PageType::kLeaf) &&
+      pageType != static_cast<uint8_t>(PageType::kBranch)) {
     return "unknown page type " + std::to_string(pageType);
   }
-  if (tag(p) >= keyLengths.size()) return "belongs to tag number " + std::to_string(tag(p)) + ", which is missing";
+  if (tag(p) >= keyLengths.size())
+    return "belongs to tag number " + std::to_string(tag(p)) + ", which is missing";
   const uint32_t keyLength = keyLengths[tag(p)];
   if (n == 0) return "empty page";
   if (pageType == static_cast<uint8_t>(PageType::kLeaf)) {

@@ -75,6 +75,7 @@ size_t childFor(const uint8_t* branch, uint32_t keyLength, const uint8_t* target
 // page, entries in strictly increasing order, page references inside the
 // file. keyLengths[t] is the key length of tag t. Returns "" when the page
 // is sound, else what is wrong. The checksum is checked separately.
-std::string check(const uint8_t* p, uint32_t number, uint32_t pageCount, std::span<const uint32_t> keyLengths);
+std::string check(const uint8_t* p, uint32_t number, uint32_t pageCount,
+                  std::span<const uint32_t> keyLengths);
 
 }  // namespace vantrel::engine::index_page

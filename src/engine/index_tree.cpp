@@ -56,9 +56,9 @@ PageType typeAt(uint32_t level) { return level == 0 ? PageType::kLeaf : PageType
 std::string IndexFileImpl::makeEntry(int tag, std::string_view key, uint32_t recordNumber) const {
   const uint32_t k = keyLength(tag);
   if (key.size() != k) {
-    throw Error(ErrorCode::kInvalidState, m_file->path() + ": a key of " + std::to_string(key.size()) +
-                                              " bytes for index tag " + m_tagInfos[static_cast<size_t>(tag)].name +
-                                              ", whose keys have " + std::to_string(k));
+    throw Error(ErrorCode::kInvalidState,
+                m_file->path() + ": a key of " + std::to_string(key.size()) + " bytes for index tag " +
+                    m_tagInfos[static_cast<size_t>(tag)].name + ", whose keys have " + std::to_string(k));
   }
   std::string entry(key);
   entry.resize(leafEntrySize(k));
@@ -66,7 +66,8 @@ std::string IndexFileImpl::makeEntry(int tag, std::string_view key, uint32_t rec
   return entry;
 }
 
-uint8_t* IndexFileImpl::descend(int tag, const uint8_t* target, std::vector<PathStep>& path, uint32_t* leafNumber) {
+uint8_t* IndexFileImpl::descend(int tag, const uint8_t* target, std::vector<PathStep>& path,
+                                uint32_t* leafNumber) {
   const IndexTagState& t = m_header.tags[static_cast<size_t>(tag)];
   const uint32_t k = t.info.keyLength;
   uint32_t number = t.root;
@@ -108,7 +109,8 @@ bool IndexFileImpl::insert(int tag, std::string_view key, uint32_t recordNumber)
       if (position < n && std::memcmp(page::leafEntry(leaf, k, position), e, size) == 0) return false;
       markDirty(leafNumber);
       if (n < leafCapacity(k)) {
-        std::memmove(page::leafEntry(leaf, k, position + 1), page::leafEntry(leaf, k, position), (n - position) * size);
+        std::memmove(page::leafEntry(leaf, k, position + 1), page::leafEntry(leaf, k, position),
+                     (n - position) * size);
         std::memcpy(page::leafEntry(leaf, k, position), e, size);
         page::setCount(leaf, n + 1);
       } else {
@@ -148,20 +150,23 @@ void IndexFileImpl::splitLeaf(int tag, std::vector<PathStep>& path, uint32_t lea
   page::setPrev(right, leafNumber);
   page::setNext(right, after);
   page::setNext(leaf, rightNumber);
-  if (after != 0) page::setPrev(fetchForWrite(after, PageType::kLeaf, 0, static_cast<uint16_t>(tag)), rightNumber);
+  if (after != 0)
+    page::setPrev(fetchForWrite(after, PageType::kLeaf, 0, static_cast<uint16_t>(tag)), rightNumber);
   const std::vector<uint8_t> separator(page::leafEntry(right, k, 0), page::leafEntry(right, k, 0) + size);
   insertInParent(tag, path, path.size(), separator.data(), leafNumber, rightNumber);
 }
 
-void IndexFileImpl::insertInParent(int tag, std::vector<PathStep>& path, size_t depth, const uint8_t* separator,
-                                   uint32_t left, uint32_t right) {
+void IndexFileImpl::insertInParent(int tag, std::vector<PathStep>& path, size_t depth,
+                                   const uint8_t* separator, uint32_t left, uint32_t right) {
   IndexTagState& t = m_header.tags[static_cast<size_t>(tag)];
   const uint32_t k = t.info.keyLength;
   const size_t size = leafEntrySize(k);
   if (depth == 0) {
-    if (t.height >= kMaxHeight) corrupt(t.root, "would make the tree deeper than " + std::to_string(kMaxHeight));
+    if (t.height >= kMaxHeight)
+      corrupt(t.root, "would make the tree deeper than " + std::to_string(kMaxHeight));
     uint32_t rootNumber;
-    uint8_t* root = newPage(PageType::kBranch, static_cast<uint8_t>(t.height), static_cast<uint16_t>(tag), &rootNumber);
+    uint8_t* root =
+        newPage(PageType::kBranch, static_cast<uint8_t>(t.height), static_cast<uint16_t>(tag), &rootNumber);
     const uint32_t children[2] = {left, right};
     fillBranch(root, k, separator, children, 1);
     t.root = rootNumber;
@@ -174,7 +179,8 @@ void IndexFileImpl::insertInParent(int tag, std::vector<PathStep>& path, size_t 
   const size_t n = page::count(node);
   const size_t j = step.slot + 1;  // the new separator's place
   if (n < branchCapacity(k)) {
-    std::memmove(page::branchEntry(node, k, j + 1), page::branchEntry(node, k, j), (n + 1 - j) * branchEntrySize(k));
+    std::memmove(page::branchEntry(node, k, j + 1), page::branchEntry(node, k, j),
+                 (n + 1 - j) * branchEntrySize(k));
     std::memcpy(page::branchEntry(node, k, j), separator, size);
     page::setChild(node, k, j, right);
     page::setCount(node, static_cast<uint32_t>(n + 1));
@@ -183,15 +189,18 @@ void IndexFileImpl::insertInParent(int tag, std::vector<PathStep>& path, size_t 
   std::vector<uint8_t> separators;
   std::vector<uint32_t> children;
   appendBranch(node, k, separators, children);
-  separators.insert(separators.begin() + static_cast<std::ptrdiff_t>((j - 1) * size), separator, separator + size);
+  separators.insert(separators.begin() + static_cast<std::ptrdiff_t>((j - 1) * size), separator,
+                    separator + size);
   children.insert(children.begin() + static_cast<std::ptrdiff_t>(j), right);
   const size_t total = n + 1;
   bool rightmost = j == total;
-  for (size_t d = 0; rightmost && d + 1 < depth; ++d) rightmost = path[d].slot == page::count(loadPage(path[d].page));
+  for (size_t d = 0; rightmost && d + 1 < depth; ++d)
+    rightmost = path[d].slot == page::count(loadPage(path[d].page));
   // Separators kept on the left; the next one moves up.
   const size_t keep = rightmost ? total - 2 : total / 2;
   uint32_t rightNumber;
-  uint8_t* sibling = newPage(PageType::kBranch, static_cast<uint8_t>(level), static_cast<uint16_t>(tag), &rightNumber);
+  uint8_t* sibling =
+      newPage(PageType::kBranch, static_cast<uint8_t>(level), static_cast<uint16_t>(tag), &rightNumber);
   fillBranch(node, k, separators.data(), children.data(), keep);
   fillBranch(sibling, k, separators.data() + (keep + 1) * size, children.data() + keep + 1, total - keep - 1);
   insertInParent(tag, path, depth - 1, separators.data() + keep * size, step.page, rightNumber);
@@ -214,7 +223,8 @@ bool IndexFileImpl::remove(int tag, std::string_view key, uint32_t recordNumber)
     const uint32_t n = page::count(leaf);
     if (position >= n || std::memcmp(page::leafEntry(leaf, k, position), e, size) != 0) return false;
     markDirty(leafNumber);
-    std::memmove(page::leafEntry(leaf, k, position), page::leafEntry(leaf, k, position + 1), (n - position - 1) * size);
+    std::memmove(page::leafEntry(leaf, k, position), page::leafEntry(leaf, k, position + 1),
+                 (n - position - 1) * size);
     page::setCount(leaf, n - 1);
     --t.entries;
     rebalance(tag, path, path.size(), leafNumber);
@@ -328,7 +338,8 @@ void IndexFileImpl::bulkLoad(int tag, const std::vector<std::pair<std::string, u
     const int c = std::memcmp(sorted[i - 1].first.data(), sorted[i].first.data(), k);
     if (c > 0 || (c == 0 && sorted[i - 1].second >= sorted[i].second)) {
       throw Error(ErrorCode::kInvalidState, m_file->path() + ": entries for index tag " + t.info.name +
-                                                " are not in increasing order at entry " + std::to_string(i + 1));
+                                                " are not in increasing order at entry " +
+                                                std::to_string(i + 1));
     }
   }
   try {
@@ -376,7 +387,8 @@ void IndexFileImpl::bulkLoad(int tag, const std::vector<std::pair<std::string, u
         for (size_t i = 0; i < nodes; ++i) {
           const size_t count = numbers.size() / nodes + (i < numbers.size() % nodes ? 1 : 0);
           uint8_t* p = writer.next(parents[i]);
-          page::init(p, parents[i], PageType::kBranch, static_cast<uint8_t>(level), static_cast<uint16_t>(tag));
+          page::init(p, parents[i], PageType::kBranch, static_cast<uint8_t>(level),
+                     static_cast<uint16_t>(tag));
           fillBranch(p, k, firsts.data() + (first + 1) * size, numbers.data() + first, count - 1);
           std::memcpy(parentFirsts.data() + i * size, firsts.data() + first * size, size);
           sealPage(p);

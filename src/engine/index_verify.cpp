@@ -64,8 +64,8 @@ void IndexFileImpl::verifyTag(int tag, VerifyState& state) {
                              ": the last leaf links on to page " + std::to_string(state.lastLeafNext));
   }
   if (state.entries != t.entries) {
-    state.problems.push_back(state.where + ": holds " + std::to_string(state.entries) + " entries, the header says " +
-                             std::to_string(t.entries));
+    state.problems.push_back(state.where + ": holds " + std::to_string(state.entries) +
+                             " entries, the header says " + std::to_string(t.entries));
   }
 }
 
@@ -128,12 +128,13 @@ void IndexFileImpl::verifyNode(int tag, uint32_t number, uint32_t level, const s
   }
   if (level == 0) {
     if (page::prev(p) != state.lastLeaf) {
-      state.problems.push_back(where + ": links back to page " + std::to_string(page::prev(p)) + " instead of " +
-                               std::to_string(state.lastLeaf));
+      state.problems.push_back(where + ": links back to page " + std::to_string(page::prev(p)) +
+                               " instead of " + std::to_string(state.lastLeaf));
     }
     if (state.lastLeaf != 0 && state.lastLeafNext != number) {
-      state.problems.push_back(state.where + " page " + std::to_string(state.lastLeaf) + ": links on to page " +
-                               std::to_string(state.lastLeafNext) + " instead of " + std::to_string(number));
+      state.problems.push_back(state.where + " page " + std::to_string(state.lastLeaf) +
+                               ": links on to page " + std::to_string(state.lastLeafNext) + " instead of " +
+                               std::to_string(number));
     }
     state.lastLeaf = number;
     state.lastLeafNext = page::next(p);
@@ -141,7 +142,8 @@ void IndexFileImpl::verifyNode(int tag, uint32_t number, uint32_t level, const s
     return;
   }
   for (size_t i = 0; i <= n; ++i) {
-    const std::string childLow = i == 0 ? low : std::string(reinterpret_cast<const char*>(page::separator(p, k, i)), size);
+    const std::string childLow =
+        i == 0 ? low : std::string(reinterpret_cast<const char*>(page::separator(p, k, i)), size);
     const std::string childHigh =
         i == n ? high : std::string(reinterpret_cast<const char*>(page::separator(p, k, i + 1)), size);
     verifyNode(tag, page::child(p, k, i), level - 1, childLow, childHigh, state);
@@ -172,7 +174,8 @@ void IndexFileImpl::verifyFreeList(VerifyState& state) {
     for (size_t i = 0; i < page::count(p); ++i) {
       const uint32_t entry = page::freeEntry(p, i);
       if (state.seen[entry]) {
-        state.problems.push_back(where + ": lists page " + std::to_string(entry) + ", which is in use or listed twice");
+        state.problems.push_back(where + ": lists page " + std::to_string(entry) +
+                                 ", which is in use or listed twice");
         continue;
       }
       state.seen[entry] = 1;

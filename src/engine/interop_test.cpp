@@ -19,8 +19,8 @@ const char* const kPython = "/usr/bin/python3";
 
 // Runs a python3-dbf script in the folder; returns its standard output.
 std::string runPython(const TempFolder& folder, const std::string& script) {
-  writeFile(folder.file("script.py"), "import dbf, datetime, os\nos.chdir(" + std::string("'") + folder.path() +
-                                          "')\n" + script);
+  writeFile(folder.file("script.py"),
+            "import dbf, datetime, os\nos.chdir(" + std::string("'") + folder.path() + "')\n" + script);
   ::vantrel::testing::ProcessResult r = runProcess(kPython, {folder.file("script.py")});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   return r.out;

@@ -52,8 +52,9 @@ TEST_F(LockingTest, ConcurrentAppendsGetTheirOwnSlotsAndKeepEveryTagRight) {
       auto c = db.open("ORDERS");
       start.receive();
       for (int i = 0; i < kEach; ++i)
-        testing::appendOrder(*c, {std::string(1, who) + std::to_string(i), std::string(1, who),
-                                  Date::fromYmd(2026, 1, 1 + i % 28), static_cast<double>(i), i % 2 == 0, "X"});
+        testing::appendOrder(*c,
+                             {std::string(1, who) + std::to_string(i), std::string(1, who),
+                              Date::fromYmd(2026, 1, 1 + i % 28), static_cast<double>(i), i % 2 == 0, "X"});
       return kOk;
     }));
   }
@@ -254,7 +255,7 @@ TEST_F(LockingTest, ReadersSeeWhatOtherProcessesPosted) {
   go.send();
   done.receive();
   EXPECT_EQ(c->asString("CITY"), "Before");  // the current record stays as read...
-  c->first();                                 // ...until the cursor moves
+  c->first();                                // ...until the cursor moves
   EXPECT_EQ(c->asString("ORDER_NUM"), "0001");
   c->next();
   EXPECT_EQ(c->asString("CITY"), "Changed");

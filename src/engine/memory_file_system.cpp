@@ -165,7 +165,8 @@ std::unique_ptr<File> MemoryFileSystem::open(const std::string& rawPath, OpenMod
   switch (mode) {
     case OpenMode::kReadOnly:
     case OpenMode::kReadWrite:
-      if (it == m_shared->files.end()) throw Error(ErrorCode::kNotFound, "cannot open " + path + ": no such file");
+      if (it == m_shared->files.end())
+        throw Error(ErrorCode::kNotFound, "cannot open " + path + ": no such file");
       node = it->second;
       break;
     case OpenMode::kCreateNew:
@@ -208,7 +209,8 @@ void MemoryFileSystem::rename(const std::string& rawFrom, const std::string& raw
   std::string from = normalized(rawFrom), to = normalized(rawTo);
   std::lock_guard<std::mutex> guard(m_shared->mutex);
   auto it = m_shared->files.find(from);
-  if (it == m_shared->files.end()) throw Error(ErrorCode::kNotFound, "cannot rename " + from + ": no such file");
+  if (it == m_shared->files.end())
+    throw Error(ErrorCode::kNotFound, "cannot rename " + from + ": no such file");
   if (!m_shared->dirs.count(parentOf(to)))
     throw Error(ErrorCode::kNotFound, "cannot rename " + from + ": no folder for " + to);
   std::shared_ptr<Node> node = it->second;
@@ -219,7 +221,8 @@ void MemoryFileSystem::rename(const std::string& rawFrom, const std::string& raw
 std::vector<std::string> MemoryFileSystem::listDirectory(const std::string& rawDir) {
   std::string dir = normalized(rawDir);
   std::lock_guard<std::mutex> guard(m_shared->mutex);
-  if (!m_shared->dirs.count(dir)) throw Error(ErrorCode::kNotFound, "cannot list " + dir + ": no such folder");
+  if (!m_shared->dirs.count(dir))
+    throw Error(ErrorCode::kNotFound, "cannot list " + dir + ": no such folder");
   std::vector<std::string> names;
   auto collect = [&](const std::string& path) {
     if (path != dir && parentOf(path) == dir) names.push_back(path.substr(path.find_last_of('/') + 1));
@@ -234,7 +237,8 @@ void MemoryFileSystem::createDirectories(const std::string& rawDir) {
   std::string dir = normalized(rawDir);
   std::lock_guard<std::mutex> guard(m_shared->mutex);
   for (std::string d = dir; !d.empty() && d != "/"; d = parentOf(d)) {
-    if (m_shared->files.count(d)) throw Error(ErrorCode::kIo, "cannot create folder " + d + ": a file is in the way");
+    if (m_shared->files.count(d))
+      throw Error(ErrorCode::kIo, "cannot create folder " + d + ": a file is in the way");
     m_shared->dirs.insert(d);
   }
 }

@@ -22,13 +22,18 @@ using testing::Channel;
 using testing::ForkedChild;
 
 testing::OrderRow row(int i) {
-  return {std::to_string(1000 + i), i % 2 ? "ODD" : "EVEN", Date::fromYmd(2026, 5, 1 + i % 28), i * 2.5,
-          i % 3 == 0, "City" + std::to_string(i)};
+  return {std::to_string(1000 + i),
+          i % 2 ? "ODD" : "EVEN",
+          Date::fromYmd(2026, 5, 1 + i % 28),
+          i * 2.5,
+          i % 3 == 0,
+          "City" + std::to_string(i)};
 }
 
 void copyFolder(MemoryFileSystem& from, MemoryFileSystem& to, const std::string& dir) {
   to.createDirectories(dir);
-  for (const std::string& name : from.listDirectory(dir)) to.setContents(dir + "/" + name, from.contents(dir + "/" + name));
+  for (const std::string& name : from.listDirectory(dir))
+    to.setContents(dir + "/" + name, from.contents(dir + "/" + name));
 }
 
 // Records 1..count (those not in `maybe`) are there with their values, and
@@ -89,8 +94,14 @@ TEST(CrashPoints, EveryChangeOfEveryOperationIsASafePlaceToDie) {
        },
        {5}},
       {"pack", [](Database& db) { db.open("ORDERS", {true})->pack(); }, {}},
-      {"reindex", [](Database& db) { db.open("ORDERS", {true})->reindex(testing::ordersDefinition().tags); }, {}},
-      {"create tag", [](Database& db) { db.open("ORDERS", {true})->createTag({"AMOUNT2", "AMOUNT"}); }, {}},
+      {"reindex",
+       [](Database& db) { db.open("ORDERS", {true})->reindex(testing::ordersDefinition().tags); },
+       {}},
+      {"create tag",
+       [](Database& db) {
+         db.open("ORDERS", {true})->createTag({"AMOUNT2", "AMOUNT"});
+       },
+       {}},
   };
   for (const Operation& op : operations) {
     SCOPED_TRACE(op.name);
@@ -153,8 +164,8 @@ class KillTest : public ::testing::Test {
 };
 
 TEST_F(KillTest, KilledDuringAppendsAndPostsLosesNothingPosted) {
-  int appended = 0;        // records acknowledged so far, over all rounds
-  std::set<int> edited;    // acknowledged edits: record i/2 got city "E<i>"
+  int appended = 0;      // records acknowledged so far, over all rounds
+  std::set<int> edited;  // acknowledged edits: record i/2 got city "E<i>"
   for (int round = 0; round < 6; ++round) {
     SCOPED_TRACE(round);
     Channel progress;
@@ -247,8 +258,11 @@ TEST_F(KillTest, KilledDuringPackOrReindexLeavesAWholeTable) {
     std::vector<std::string> problems = c->verify();
     ASSERT_TRUE(problems.empty()) << problems.front();
     const int live = static_cast<int>(c->recordCount());
-    if (pack) EXPECT_LE(live, kRecords - deleted - acks);
-    if (!pack) EXPECT_EQ(live, kRecords - deleted);
+    if (pack) {
+      EXPECT_LE(live, kRecords - deleted - acks);
+    } else {
+      EXPECT_EQ(live, kRecords - deleted);
+    }
     deleted = kRecords - live;
     c->setIndex("ORDER_NUM");
     c->first();

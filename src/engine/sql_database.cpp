@@ -1,8 +1,8 @@
 // Runs planned SQL statements on a Database: tables are read through
 // cursors (each with the conditions it can filter itself and the tag that
-// narrows them), joins are hash joins on the ON equalities, results are
-// written to a table in a memory file system and handed back as a
-// read-only cursor on it.
+// narrows them), joins are hash joins on the ON equalities, and results
+// are handed back as a read-only cursor on a table image in memory
+// (sql_result.h).
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -10,28 +10,16 @@
 #include <unordered_set>
 
 #include "engine/date.h"
+#include "engine/dbf_file.h"
+#include "engine/dbf_format.h"
 #include "engine/error.h"
 #include "engine/field_codec.h"
-#include "engine/memory_file_system.h"
 #include "engine/sql.h"
 #include "engine/sql_plan.h"
+#include "engine/sql_result.h"
 
 namespace vantrel::engine::sql {
 namespace {
-
-const char* const kResultFolder = "/sql";
-
-// Result tables live here, each opened once and then removed from the
-// folder: the cursor keeps the open file and nothing is left behind. The
-// file system outlives every cursor, so it is never destroyed.
-MemoryFileSystem& resultFileSystem() {
-  static MemoryFileSystem* fs = [] {
-    auto* f = new MemoryFileSystem();
-    f->createDirectories(kResultFolder);
-    return f;
-  }();
-  return *fs;
-}
 
 std::string folderOf(const std::string& path) {
   size_t slash = path.find_last_of('/');
@@ -56,7 +44,7 @@ class Tables {
     options.readOnly = m_readOnly;
     m_cursors.push_back(db.open(ref.quoted ? fileOf(ref.name) : ref.name, options));
     Cursor& c = *m_cursors.back();
-    return TableInfo{c.tableName(), c.definition().fields, c.definition().tags, &c};
+    return TableInfo{c.definition().fields, c.definition().tags, &c};
   }
 
   TableLookup lookup() {
@@ -96,12 +84,13 @@ void scanTable(const SourcePlan& src, F&& row) {
   }
 }
 
-void writeValue(const ExpressionNode& node, const char* row, Scratch& s, const FieldDefinition& f, char* out) {
+void writeValue(const ExpressionNode& node, const char* row, Scratch& s, const FieldDefinition& f,
+                char* out) {
   switch (node.type) {
     case ValueType::kText: {
       std::string_view v = static_cast<const TextNode&>(node).eval(row, s);
       size_t n = std::min(v.size(), static_cast<size_t>(f.width));
-      std::memcpy(out, v.data(), n);
+      if (n) std::memcpy(out, v.data(), n);
       std::memset(out + n, ' ', f.width - n);
       return;
     }
@@ -111,7 +100,9 @@ void writeValue(const ExpressionNode& node, const char* row, Scratch& s, const F
       int64_t jd = static_cast<const DateNode&>(node).eval(row, s);
       return fieldcodec::encodeDate(f, jd ? Date::fromJulianDay(jd) : Date(), out);
     }
-    case ValueType::kLogical: *out = static_cast<const LogicalNode&>(node).eval(row, s) ? 'T' : 'F'; return;
+    case ValueType::kLogical:
+      *out = static_cast<const LogicalNode&>(node).eval(row, s) ? 'T' : 'F';
+      return;
   }
 }
 
@@ -121,10 +112,86 @@ bool passes(const std::vector<std::shared_ptr<const LogicalNode>>& conditions, c
   return true;
 }
 
-struct ResultRow {
-  std::string record;  // output layout
-  std::string sortKey;
+// Result rows in chunks of whole records (so growing never copies what
+// is there), written out as the table file in one pass. Sort keys (fixed
+// width) sit in a second buffer, row by row.
+class RowStore {
+ public:
+  RowStore(const RecordLayout& layout, size_t keyLength)
+      : m_length(layout.recordLength()),
+        m_perChunk(std::max<size_t>(1, kChunkBytes / m_length)),
+        m_keyLength(keyLength) {}
+
+  size_t size() const { return m_count; }
+  const char* row(size_t i) const { return m_chunks[i / m_perChunk].data() + (i % m_perChunk) * m_length; }
+  const char* key(size_t i) const { return m_keys.data() + i * m_keyLength; }
+  std::string& keys() { return m_keys; }
+
+  // A blank live record at the end; valid until the store changes.
+  char* add() {
+    if (m_count % m_perChunk == 0) {
+      m_chunks.emplace_back();
+      m_chunks.back().reserve(m_perChunk * m_length);
+    }
+    std::string& chunk = m_chunks.back();
+    chunk.append(m_length, ' ');
+    ++m_count;
+    return chunk.data() + chunk.size() - m_length;
+  }
+
+  // Keeps the rows in `order` (indexes, each at most once).
+  void keep(const std::vector<size_t>& order) {
+    RowStore kept(*this);
+    kept.m_chunks.clear();
+    kept.m_count = 0;
+    for (size_t i : order) std::memcpy(kept.add(), row(i), m_length);
+    *this = std::move(kept);
+    m_keys.clear();
+  }
+
+  // The rows as the image of a table with these fields.
+  std::shared_ptr<const TableImage> image(const std::vector<FieldDefinition>& fields) && {
+    auto image = std::make_shared<TableImage>();
+    image->header = DbfFile::encodeHeader(fields, static_cast<uint32_t>(m_count), Date::today());
+    image->chunks = std::move(m_chunks);
+    return image;
+  }
+
+  // Writes the table file: these fields' header, the records, the end mark.
+  void write(File& file, const std::vector<FieldDefinition>& fields) const {
+    std::string header = DbfFile::encodeHeader(fields, static_cast<uint32_t>(m_count), Date::today());
+    uint64_t end = header.size() + static_cast<uint64_t>(m_count) * m_length;
+    // The last byte first: the file takes its full size once.
+    const char eof = static_cast<char>(dbf::kEndOfFile);
+    file.writeAt(end, &eof, 1);
+    file.writeAt(0, header.data(), header.size());
+    uint64_t at = header.size();
+    for (const std::string& chunk : m_chunks) {
+      file.writeAt(at, chunk.data(), chunk.size());
+      at += chunk.size();
+    }
+  }
+
+ private:
+  static constexpr size_t kChunkBytes = 4 << 20;
+  size_t m_length;
+  size_t m_perChunk;
+  size_t m_keyLength;
+  std::vector<std::string> m_chunks;
+  std::string m_keys;
+  size_t m_count = 0;
 };
+
+size_t keyWidth(const ExpressionNode& n) {
+  switch (n.type) {
+    case ValueType::kText:
+      return static_cast<const TextNode&>(n).width;
+    case ValueType::kLogical:
+      return 1;
+    default:
+      return 8;
+  }
+}
 
 // One aggregate column of one group.
 struct Accumulator {
@@ -177,32 +244,41 @@ struct Accumulator {
     if (c.aggregate == Aggregate::kCount) return fieldcodec::encodeNumber(f, static_cast<double>(count), out);
     if (!has) return fieldcodec::clear(f, out);
     switch (c.aggregate) {
-      case Aggregate::kSum: return fieldcodec::encodeNumber(f, sum, out);
-      case Aggregate::kAvg: return fieldcodec::encodeNumber(f, sum / static_cast<double>(count), out);
-      default: break;
+      case Aggregate::kSum:
+        return fieldcodec::encodeNumber(f, sum, out);
+      case Aggregate::kAvg:
+        return fieldcodec::encodeNumber(f, sum / static_cast<double>(count), out);
+      default:
+        break;
     }
     switch (c.value->type) {
-      case ValueType::kNumber: return fieldcodec::encodeNumber(f, number, out);
+      case ValueType::kNumber:
+        return fieldcodec::encodeNumber(f, number, out);
       case ValueType::kText: {
         size_t n = std::min(text.size(), static_cast<size_t>(f.width));
         std::memcpy(out, text.data(), n);
         std::memset(out + n, ' ', f.width - n);
         return;
       }
-      case ValueType::kDate: return fieldcodec::encodeDate(f, Date::fromJulianDay(date), out);
-      case ValueType::kLogical: return fieldcodec::encodeBool(f, logical, out);
+      case ValueType::kDate:
+        return fieldcodec::encodeDate(f, Date::fromJulianDay(date), out);
+      case ValueType::kLogical:
+        return fieldcodec::encodeBool(f, logical, out);
     }
   }
 };
 
-std::vector<ResultRow> runSelect(SelectPlan& plan);
+RowStore runSelect(SelectPlan& plan);
 
 class SelectRun {
  public:
   explicit SelectRun(SelectPlan& plan)
-      : m_plan(plan), m_scratch(plan.slots), m_joined(plan.joined.recordLength(), ' ') {}
+      : m_plan(plan),
+        m_scratch(plan.slots),
+        m_joined(plan.joined.recordLength(), ' '),
+        m_out(plan.output, keyLength(plan)) {}
 
-  std::vector<ResultRow> run() {
+  RowStore run() {
     size_t n = m_plan.sources.size();
     m_rows.resize(n);
     m_hash.resize(n);
@@ -224,8 +300,9 @@ class SelectRun {
       return !passes(src.rowFilters, compact, m_scratch) || row(compact);
     };
     if (src.subquery) {
-      for (const ResultRow& r : runSelect(*src.subquery))
-        if (!checked(r.record.data())) return;
+      RowStore rows = runSelect(*src.subquery);
+      for (size_t i = 0; i < rows.size(); ++i)
+        if (!checked(rows.row(i))) return;
     } else {
       scanTable(src, checked);
     }
@@ -285,33 +362,38 @@ class SelectRun {
   void emit() {
     if (!passes(m_plan.where, m_joined.data(), m_scratch)) return;
     if (m_plan.grouped) return accumulate();
-    ResultRow r;
-    r.record = project(m_joined.data());
-    sortKey(r);
-    m_out.push_back(std::move(r));
-    if (m_plan.top && !m_plan.distinct && m_plan.sortKeys.empty() && m_out.size() >= *m_plan.top) m_stop = true;
+    char* rec = m_out.add();
+    project(m_joined.data(), rec);
+    sortKey(rec, m_joined.data());
+    if (m_plan.top && !m_plan.distinct && m_plan.sortKeys.empty() && m_out.size() >= *m_plan.top)
+      m_stop = true;
   }
 
-  std::string project(const char* joined) {
+  static size_t keyLength(const SelectPlan& plan) {
+    size_t n = 0;
+    for (const SortKey& k : plan.sortKeys) n += keyWidth(*k.node);
+    return n;
+  }
+
+  void project(const char* joined, char* rec) {
     const RecordLayout& out = m_plan.output;
-    std::string rec(out.recordLength(), ' ');
     for (size_t i = 0; i < m_plan.columns.size(); ++i) {
       const OutputColumn& c = m_plan.columns[i];
-      char* dest = rec.data() + out.offset(static_cast<int>(i));
+      char* dest = rec + out.offset(static_cast<int>(i));
       if (c.copyFrom >= 0)
         std::memcpy(dest, joined + m_plan.joined.offset(c.copyFrom), c.field.width);
       else if (c.aggregate == Aggregate::kNone)
         writeValue(*c.value, joined, m_scratch, c.field, dest);
     }
-    return rec;
   }
 
-  void sortKey(ResultRow& r) {
+  void sortKey(const char* rec, const char* joined) {
+    std::string& keys = m_out.keys();
     for (const SortKey& k : m_plan.sortKeys) {
-      size_t start = r.sortKey.size();
-      appendKey(*k.node, k.onOutput ? r.record.data() : m_joined.data(), m_scratch, r.sortKey);
+      size_t start = keys.size();
+      appendKey(*k.node, k.onOutput ? rec : joined, m_scratch, keys);
       if (k.descending)
-        for (size_t i = start; i < r.sortKey.size(); ++i) r.sortKey[i] = static_cast<char>(~r.sortKey[i]);
+        for (size_t i = start; i < keys.size(); ++i) keys[i] = static_cast<char>(~keys[i]);
     }
   }
 
@@ -327,36 +409,44 @@ class SelectRun {
     if (added) m_groups.push_back(Group{m_joined, std::vector<Accumulator>(m_plan.columns.size())});
     Group& g = m_groups[it->second];
     for (size_t i = 0; i < m_plan.columns.size(); ++i)
-      if (m_plan.columns[i].aggregate != Aggregate::kNone) g.acc[i].add(m_plan.columns[i], m_joined.data(), m_scratch);
+      if (m_plan.columns[i].aggregate != Aggregate::kNone)
+        g.acc[i].add(m_plan.columns[i], m_joined.data(), m_scratch);
   }
 
   void finishGroups() {
     // Aggregates without GROUP BY give one row even over no rows.
     if (m_groups.empty() && m_plan.groupKeys.empty())
-      m_groups.push_back(Group{std::string(m_joined.size(), ' '), std::vector<Accumulator>(m_plan.columns.size())});
+      m_groups.push_back(
+          Group{std::string(m_joined.size(), ' '), std::vector<Accumulator>(m_plan.columns.size())});
     for (Group& g : m_groups) {
-      ResultRow r;
-      r.record = project(g.first.data());
+      char* rec = m_out.add();
+      project(g.first.data(), rec);
       for (size_t i = 0; i < m_plan.columns.size(); ++i)
         if (m_plan.columns[i].aggregate != Aggregate::kNone)
-          g.acc[i].write(m_plan.columns[i], r.record.data() + m_plan.output.offset(static_cast<int>(i)));
-      sortKey(r);
-      m_out.push_back(std::move(r));
+          g.acc[i].write(m_plan.columns[i], rec + m_plan.output.offset(static_cast<int>(i)));
+      sortKey(rec, g.first.data());
     }
   }
 
-  std::vector<ResultRow> finish() {
+  RowStore finish() {
+    size_t n = m_out.size();
+    std::vector<size_t> order;
+    order.reserve(n);
     if (m_plan.distinct) {
-      std::unordered_set<std::string> seen;
-      std::vector<ResultRow> kept;
-      for (ResultRow& r : m_out)
-        if (seen.insert(r.record).second) kept.push_back(std::move(r));
-      m_out = std::move(kept);
+      size_t length = m_plan.output.recordLength();
+      std::unordered_set<std::string_view> seen;
+      for (size_t i = 0; i < n; ++i)
+        if (seen.insert(std::string_view(m_out.row(i), length)).second) order.push_back(i);
+    } else {
+      for (size_t i = 0; i < n; ++i) order.push_back(i);
     }
-    if (!m_plan.sortKeys.empty())
-      std::stable_sort(m_out.begin(), m_out.end(),
-                       [](const ResultRow& a, const ResultRow& b) { return a.sortKey < b.sortKey; });
-    if (m_plan.top && m_out.size() > *m_plan.top) m_out.resize(*m_plan.top);
+    size_t keyLength = SelectRun::keyLength(m_plan);
+    if (keyLength)
+      std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return std::memcmp(m_out.key(a), m_out.key(b), keyLength) < 0;
+      });
+    if (m_plan.top && order.size() > *m_plan.top) order.resize(*m_plan.top);
+    if (order.size() != n || keyLength) m_out.keep(order);
     return std::move(m_out);
   }
 
@@ -365,63 +455,62 @@ class SelectRun {
   std::string m_joined;
   std::vector<std::vector<std::string>> m_rows;
   std::vector<std::unordered_map<std::string, std::vector<size_t>>> m_hash;
-  std::vector<ResultRow> m_out;
+  RowStore m_out;
   std::unordered_map<std::string, size_t> m_groupIndex;
   std::vector<Group> m_groups;
   bool m_stop = false;
 };
 
-std::vector<ResultRow> runSelect(SelectPlan& plan) { return SelectRun(plan).run(); }
+RowStore runSelect(SelectPlan& plan) { return SelectRun(plan).run(); }
 
-// Writes result rows as a new table `name` in db and returns a read-only
-// cursor on it when asked.
-std::unique_ptr<Cursor> writeTable(Database& db, const std::string& name, const RecordLayout& layout,
-                                   const std::vector<FieldDefinition>& fields, const std::vector<ResultRow>& rows,
-                                   bool wantCursor) {
+// Writes result rows as a new table `name` in db: created empty through
+// the Database (its checks, no stale index), then filled in one pass.
+void writeTable(Database& db, const std::string& name, const std::vector<FieldDefinition>& fields,
+                const RowStore& rows) {
   TableDefinition def;
   def.name = name;
   def.fields = fields;
   db.createTable(name, def);
-  std::unique_ptr<Cursor> writer = db.open(name);
-  for (const ResultRow& r : rows) {
-    writer->append();
-    for (int i = 0; i < layout.fieldCount(); ++i)
-      writer->setValue(i, fieldcodec::decode(layout.field(i), layout.raw(r.record.data(), i)));
-    writer->post();
-  }
-  if (!wantCursor) return nullptr;
-  OpenOptions readOnly;
-  readOnly.readOnly = true;
-  std::unique_ptr<Cursor> reader = db.open(name, readOnly);
-  reader->first();
-  return reader;
+  std::unique_ptr<File> out = db.fileSystem().open(db.tablePath(name), OpenMode::kReadWrite);
+  rows.write(*out, fields);
+  out->sync();
 }
 
 // SELECT ... INTO: a dBASE III table, whose character fields hold at most 254.
-void writeInto(Database& db, const TableRef& into, const SelectPlan& plan, const std::vector<ResultRow>& rows) {
+void writeInto(Database& db, const TableRef& into, const SelectPlan& plan, const RowStore& rows) {
   std::vector<FieldDefinition> fields = plan.output.fields();
-  for (FieldDefinition& f : fields) f.width = f.type == FieldType::kCharacter ? std::min(f.width, 254) : f.width;
+  for (FieldDefinition& f : fields)
+    f.width = f.type == FieldType::kCharacter ? std::min(f.width, 254) : f.width;
+  RecordLayout layout(fields);
+  RowStore cut(layout, 0);
+  for (size_t r = 0; r < rows.size(); ++r) {
+    char* rec = cut.add();
+    for (int i = 0; i < layout.fieldCount(); ++i)
+      std::memcpy(rec + layout.offset(i), rows.row(r) + plan.output.offset(i), layout.field(i).width);
+  }
   std::string folder = into.quoted ? folderOf(into.name) : "";
   std::unique_ptr<Database> other;
   if (!folder.empty() && folder != db.path()) other = std::make_unique<Database>(folder, db.fileSystem());
-  writeTable(other ? *other : db, into.quoted ? fileOf(into.name) : into.name, plan.output, fields, rows, false);
+  writeTable(other ? *other : db, into.quoted ? fileOf(into.name) : into.name, fields, cut);
 }
 
-std::unique_ptr<Cursor> resultCursor(const SelectPlan& plan, const std::vector<ResultRow>& rows) {
+std::unique_ptr<Cursor> resultCursor(const SelectPlan& plan, RowStore rows) {
   static std::atomic<uint64_t> counter{0};
-  MemoryFileSystem& fs = resultFileSystem();
-  Database results(kResultFolder, fs);
+  ResultFileSystem& fs = ResultFileSystem::instance();
   std::string name = "R" + std::to_string(++counter);
-  std::unique_ptr<Cursor> cursor = writeTable(results, name, plan.output, plan.output.fields(), rows, true);
+  fs.publish(name, std::move(rows).image(plan.output.fields()));
+  Database results(ResultFileSystem::kFolder, fs);
+  OpenOptions readOnly;
+  readOnly.readOnly = true;
+  std::unique_ptr<Cursor> cursor = results.open(name, readOnly);
   fs.remove(results.tablePath(name));
   return cursor;
 }
 
-std::vector<ResultRow> select(Database& db, const Statement& st, const Select& s, const Params& params,
-                              SelectPlan& plan) {
+RowStore select(Database& db, const Statement& st, const Select& s, const Params& params, SelectPlan& plan) {
   Tables tables(db, true);
   plan = planSelect(st, s, params, tables.lookup());
-  std::vector<ResultRow> rows = runSelect(plan);
+  RowStore rows = runSelect(plan);
   if (plan.into) writeInto(db, *plan.into, plan, rows);
   return rows;
 }
@@ -445,7 +534,8 @@ class RowLocks {
   void lockAll(const std::vector<uint32_t>& rows) {
     for (uint32_t n : rows) {
       if (!m_cursor.lockRecord(n))
-        throw Error(ErrorCode::kRecordLocked, describeRow(m_cursor, n) + " is locked by another user; nothing was changed");
+        throw Error(ErrorCode::kRecordLocked,
+                    describeRow(m_cursor, n) + " is locked by another user; nothing was changed");
       m_held.push_back(n);
     }
   }
@@ -464,6 +554,9 @@ std::vector<uint32_t> matchingRows(const SourcePlan& src) {
   else
     c.setFilter(src.filter, src.filterParams);
   for (; !c.eof(); c.next()) rows.push_back(c.recordNumber());
+  // In file order: neighbouring record locks merge into one range, and
+  // the writes go through the file front to back.
+  std::sort(rows.begin(), rows.end());
   return rows;
 }
 
@@ -541,10 +634,11 @@ int64_t runInsert(Database& db, const Insert& insert, const Params& params) {
 std::unique_ptr<Cursor> runQuery(Database& db, std::string_view statement, const Params& params) {
   Statement st = parse(statement);
   const Select* s = std::get_if<Select>(&st.body);
-  if (!s) throw Error(ErrorCode::kInvalidState, "a query must be a SELECT; run other statements with execute");
+  if (!s)
+    throw Error(ErrorCode::kInvalidState, "a query must be a SELECT; run other statements with execute");
   SelectPlan plan;
-  std::vector<ResultRow> rows = select(db, st, *s, params, plan);
-  return resultCursor(plan, rows);
+  RowStore rows = select(db, st, *s, params, plan);
+  return resultCursor(plan, std::move(rows));
 }
 
 int64_t runExecute(Database& db, std::string_view statement, const Params& params) {

@@ -11,11 +11,10 @@ using syntax::Token;
 using syntax::TokenKind;
 
 // Words that end a column, table or alias: never taken as an alias.
-const char* const kReserved[] = {"SELECT", "FROM",  "WHERE", "GROUP",  "ORDER",  "BY",     "AS",   "ON",
-                                 "JOIN",   "LEFT",  "RIGHT", "INNER",  "OUTER",  "FULL",   "INTO", "VALUES",
-                                 "SET",    "TOP",   "DISTINCT", "ASC", "DESC",   "AND",    "OR",   "NOT",
-                                 "LIKE",   "IS",    "NULL",  "UNION",  "HAVING", "INSERT", "UPDATE", "DELETE",
-                                 "ALL"};
+const char* const kReserved[] = {
+    "SELECT", "FROM",  "WHERE", "GROUP", "ORDER",  "BY",    "AS",     "ON",       "JOIN",   "LEFT",   "RIGHT",
+    "INNER",  "OUTER", "FULL",  "INTO",  "VALUES", "SET",   "TOP",    "DISTINCT", "ASC",    "DESC",   "AND",
+    "OR",     "NOT",   "LIKE",  "IS",    "NULL",   "UNION", "HAVING", "INSERT",   "UPDATE", "DELETE", "ALL"};
 
 bool reserved(const Token& t) {
   for (const char* w : kReserved)
@@ -42,7 +41,8 @@ class Parser {
     } else {
       throw SyntaxError("SELECT, INSERT, UPDATE or DELETE expected", first.pos);
     }
-    if (peek().kind != TokenKind::kEnd) throw SyntaxError("unexpected " + syntax::describe(peek()), peek().pos);
+    if (peek().kind != TokenKind::kEnd)
+      throw SyntaxError("unexpected " + syntax::describe(peek()), peek().pos);
     return st;
   }
 
@@ -133,8 +133,10 @@ class Parser {
       n->name = take().text;
       s.top = std::move(n);
     }
-    if (takeWord("DISTINCT")) s.distinct = true;
-    else takeWord("ALL");
+    if (takeWord("DISTINCT"))
+      s.distinct = true;
+    else
+      takeWord("ALL");
     do {
       s.items.push_back(selectItem());
     } while (peek().kind == TokenKind::kComma && take().kind == TokenKind::kComma);
@@ -183,8 +185,10 @@ class Parser {
       do {
         OrderItem o;
         o.expr = expression();
-        if (takeWord("DESC")) o.descending = true;
-        else takeWord("ASC");
+        if (takeWord("DESC"))
+          o.descending = true;
+        else
+          takeWord("ASC");
         s.orderBy.push_back(std::move(o));
       } while (peek().kind == TokenKind::kComma && take().kind == TokenKind::kComma);
     }

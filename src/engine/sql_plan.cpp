@@ -81,7 +81,8 @@ std::string rewrite(const Statement& st, const SyntaxNode& term, const Params& i
     } else if (t.kind == TokenKind::kParam) {
       std::string name = "_P" + std::to_string(t.paramIndex);
       text += ":" + name;
-      if (static_cast<size_t>(t.paramIndex) < in.positional.size()) out.named[name] = in.positional[t.paramIndex];
+      if (static_cast<size_t>(t.paramIndex) < in.positional.size())
+        out.named[name] = in.positional[t.paramIndex];
     } else {
       text.append(st.text, t.pos, t.end - t.pos);
     }
@@ -147,15 +148,18 @@ class Planner {
     return found;
   }
 
-  // Marks the fields a tree reads; returns the sources it reads.
-  std::set<int> use(const SyntaxNode& n) {
-    std::set<int> sources;
-    collect(n, sources);
-    return sources;
+  // Marks the fields a tree reads.
+  void use(const SyntaxNode& n) {
+    if (n.kind == NodeKind::kField) {
+      auto [s, f] = find(n.qualifier, n.name);
+      if (s >= 0) m_used[s].insert(f);
+    }
+    for (const auto& a : n.args) use(*a);
   }
 
   void useAll(int source) {
-    for (size_t f = 0; f < m_sources[source].table.fields.size(); ++f) m_used[source].insert(static_cast<int>(f));
+    for (size_t f = 0; f < m_sources[source].table.fields.size(); ++f)
+      m_used[source].insert(static_cast<int>(f));
   }
 
   // Lays out the compact rows and the joined row once every use is known.
@@ -219,7 +223,8 @@ class Planner {
     SourcePlan& src = m_sources[s];
     if (terms.empty()) return;
     if (src.subquery) {
-      for (const SyntaxNode* t : terms) src.rowFilters.push_back(condition(*t, src.layout, compactResolver(s)));
+      for (const SyntaxNode* t : terms)
+        src.rowFilters.push_back(condition(*t, src.layout, compactResolver(s)));
       return;
     }
     src.filterParams.named = m_params.named;
@@ -305,17 +310,6 @@ class Planner {
   size_t m_slots = 0;
 
  private:
-  void collect(const SyntaxNode& n, std::set<int>& sources) {
-    if (n.kind == NodeKind::kField) {
-      auto [s, f] = find(n.qualifier, n.name);
-      if (s >= 0) {
-        m_used[s].insert(f);
-        sources.insert(s);
-      }
-    }
-    for (const auto& a : n.args) collect(*a, sources);
-  }
-
   void sourcesOf(const SyntaxNode& n, std::set<int>& out) const {
     if (n.kind == NodeKind::kField) {
       auto [s, f] = find(n.qualifier, n.name);
@@ -365,7 +359,8 @@ std::string uniqueName(const std::string& base, const std::vector<OutputColumn>&
 
 }  // namespace
 
-SelectPlan planSelect(const Statement& st, const Select& select, const Params& params, const TableLookup& lookup) {
+SelectPlan planSelect(const Statement& st, const Select& select, const Params& params,
+                      const TableLookup& lookup) {
   Planner p(st, params, lookup);
   p.addSource(select.from);
   for (const Join& j : select.joins) p.addSource(j.table);
@@ -478,7 +473,8 @@ SelectPlan planSelect(const Statement& st, const Select& select, const Params& p
     }
     if (!item.alias.empty()) {
       if (!validColumnName(item.alias))
-        throw SyntaxError("column name " + item.alias + " must have 1 to 10 letters, digits or '_'", item.pos);
+        throw SyntaxError("column name " + item.alias + " must have 1 to 10 letters, digits or '_'",
+                          item.pos);
       base = item.alias;
     }
     c.field.name = uniqueName(base, plan.columns);
@@ -509,8 +505,8 @@ SelectPlan planSelect(const Statement& st, const Select& select, const Params& p
       if (n < 1 || n > static_cast<double>(plan.columns.size()) || n != static_cast<int>(n))
         throw SyntaxError("ORDER BY " + e.name + ": no such result column", e.pos);
       k.onOutput = true;
-      k.node = makeField(plan.output.field(static_cast<int>(n) - 1), plan.output.offset(static_cast<int>(n) - 1),
-                         static_cast<int>(n) - 1);
+      k.node = makeField(plan.output.field(static_cast<int>(n) - 1),
+                         plan.output.offset(static_cast<int>(n) - 1), static_cast<int>(n) - 1);
     } else if ((e.kind == NodeKind::kField && e.qualifier.empty() && plan.output.fieldIndex(e.name) >= 0) ||
                plan.grouped) {
       k.onOutput = true;
@@ -565,7 +561,9 @@ WritePlan planWrite(const Statement& st, const TableRef& table, const Expr& wher
   }
   for (const auto& a : assignments) {
     auto [s, f] = p.find("", a.column);
-    if (s < 0) throw Error(ErrorCode::kFieldNotFound, "unknown field " + a.column + " at position " + std::to_string(a.pos + 1));
+    if (s < 0)
+      throw Error(ErrorCode::kFieldNotFound,
+                  "unknown field " + a.column + " at position " + std::to_string(a.pos + 1));
     plan.assignments.emplace_back(f, p.compile(*a.value, p.m_sources[0].layout, p.compactResolver(0)));
   }
   plan.source = std::move(p.m_sources[0]);
@@ -577,7 +575,8 @@ WritePlan planWrite(const Statement& st, const TableRef& table, const Expr& wher
 bool isNullParam(const SyntaxNode& v, const Params& params) {
   if (v.kind != NodeKind::kParam) return false;
   if (v.paramIndex >= 0)
-    return static_cast<size_t>(v.paramIndex) < params.positional.size() && params.positional[v.paramIndex].isNull();
+    return static_cast<size_t>(v.paramIndex) < params.positional.size() &&
+           params.positional[v.paramIndex].isNull();
   for (const auto& [name, value] : params.named)
     if (upper(name) == upper(v.name)) return value.isNull();
   return false;
@@ -585,22 +584,26 @@ bool isNullParam(const SyntaxNode& v, const Params& params) {
 
 }  // namespace
 
-WritePlan planDelete(const Statement& st, const Delete& del, const Params& params, const TableLookup& lookup) {
+WritePlan planDelete(const Statement& st, const Delete& del, const Params& params,
+                     const TableLookup& lookup) {
   return planWrite(st, del.table, del.where, {}, params, lookup);
 }
 
-WritePlan planUpdate(const Statement& st, const Update& update, const Params& params, const TableLookup& lookup) {
+WritePlan planUpdate(const Statement& st, const Update& update, const Params& params,
+                     const TableLookup& lookup) {
   return planWrite(st, update.table, update.where, update.assignments, params, lookup);
 }
 
-std::vector<std::pair<int, Value>> planInsert(const Insert& insert, const Params& params, const TableInfo& table) {
+std::vector<std::pair<int, Value>> planInsert(const Insert& insert, const Params& params,
+                                              const TableInfo& table) {
   TableDefinition def;
   def.fields = table.fields;
   std::vector<std::pair<int, size_t>> targets;
   if (insert.columns.empty()) {
     if (insert.values.size() > table.fields.size())
       throw SyntaxError("more values than the table has fields", insert.values[table.fields.size()]->pos);
-    for (size_t i = 0; i < insert.values.size(); ++i) targets.emplace_back(static_cast<int>(i), insert.values[i]->pos);
+    for (size_t i = 0; i < insert.values.size(); ++i)
+      targets.emplace_back(static_cast<int>(i), insert.values[i]->pos);
   } else {
     if (insert.columns.size() != insert.values.size())
       throw SyntaxError(std::to_string(insert.columns.size()) + " columns but " +
@@ -608,7 +611,9 @@ std::vector<std::pair<int, Value>> planInsert(const Insert& insert, const Params
                         insert.values.front()->pos);
     for (const auto& [name, pos] : insert.columns) {
       int f = def.fieldIndex(name);
-      if (f < 0) throw Error(ErrorCode::kFieldNotFound, "unknown field " + name + " at position " + std::to_string(pos + 1));
+      if (f < 0)
+        throw Error(ErrorCode::kFieldNotFound,
+                    "unknown field " + name + " at position " + std::to_string(pos + 1));
       targets.emplace_back(f, pos);
     }
   }
@@ -637,12 +642,14 @@ Value valueOf(const ExpressionNode& node, const char* row, Scratch& scratch) {
   switch (node.type) {
     case ValueType::kText:
       return Value(cp1252ToUtf8(static_cast<const TextNode&>(node).eval(row, scratch)));
-    case ValueType::kNumber: return Value(static_cast<const NumberNode&>(node).eval(row, scratch));
+    case ValueType::kNumber:
+      return Value(static_cast<const NumberNode&>(node).eval(row, scratch));
     case ValueType::kDate: {
       int64_t jd = static_cast<const DateNode&>(node).eval(row, scratch);
       return jd ? Value(Date::fromJulianDay(jd)) : Value(Date());
     }
-    case ValueType::kLogical: return Value(static_cast<const LogicalNode&>(node).eval(row, scratch));
+    case ValueType::kLogical:
+      return Value(static_cast<const LogicalNode&>(node).eval(row, scratch));
   }
   return Value();
 }
@@ -690,7 +697,9 @@ void appendKey(const ExpressionNode& node, const char* row, Scratch& scratch, st
       out += jd ? Date::fromJulianDay(jd).toDtos() : std::string(8, ' ');
       return;
     }
-    case ValueType::kLogical: out += static_cast<const LogicalNode&>(node).eval(row, scratch) ? 'T' : 'F'; return;
+    case ValueType::kLogical:
+      out += static_cast<const LogicalNode&>(node).eval(row, scratch) ? 'T' : 'F';
+      return;
   }
 }
 

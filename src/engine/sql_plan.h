@@ -32,7 +32,6 @@ namespace vantrel::engine::sql {
 // What the planner needs of a table: its fields and tags (and, when the
 // statement runs, the cursor the table is read through).
 struct TableInfo {
-  std::string name;  // upper case, no extension or folder: what an unaliased qualifier names
   std::vector<FieldDefinition> fields;
   std::vector<TagDefinition> tags;
   Cursor* cursor = nullptr;
@@ -45,9 +44,9 @@ struct SourcePlan {
   std::string qualifier;  // the alias, else the table name (upper case)
   TableInfo table;
   std::shared_ptr<SelectPlan> subquery;  // set for (SELECT ...) sources instead of a table
-  std::vector<int> columns;               // fields of table.fields (or of the subquery's result) read
-  RecordLayout layout;                    // the compact row
-  uint32_t joinedOffset = 0;              // where its fields start in the joined row
+  std::vector<int> columns;              // fields of table.fields (or of the subquery's result) read
+  RecordLayout layout;                   // the compact row
+  uint32_t joinedOffset = 0;             // where its fields start in the joined row
 
   // Conditions only on this source, checked as its rows are read. For a
   // table, text of the expression language over the table's own fields,
@@ -70,7 +69,7 @@ enum class Aggregate { kNone, kSum, kCount, kMin, kMax, kAvg };
 struct OutputColumn {
   FieldDefinition field;
   Aggregate aggregate = Aggregate::kNone;
-  NodePtr value;  // over the joined row; null for COUNT(*) and for copied fields
+  NodePtr value;      // over the joined row; null for COUNT(*) and for copied fields
   int copyFrom = -1;  // a plain field: its index in the joined layout
 };
 
@@ -106,13 +105,15 @@ struct WritePlan {
   size_t slots = 0;
 };
 
-WritePlan planDelete(const Statement& statement, const Delete& del, const Params& params, const TableLookup& lookup);
+WritePlan planDelete(const Statement& statement, const Delete& del, const Params& params,
+                     const TableLookup& lookup);
 WritePlan planUpdate(const Statement& statement, const Update& update, const Params& params,
                      const TableLookup& lookup);
 
 // INSERT: the field of each value and the values themselves, which may not
 // read any field.
-std::vector<std::pair<int, Value>> planInsert(const Insert& insert, const Params& params, const TableInfo& table);
+std::vector<std::pair<int, Value>> planInsert(const Insert& insert, const Params& params,
+                                              const TableInfo& table);
 
 // --- helpers the executor shares ---
 

@@ -1,12 +1,11 @@
 // Tests of the SQL subset: parsing with error positions, planning (what
 // each table's cursor filters itself and which tag it seeks through), and
 // the statements the program runs, on small tables in a memory file system.
-#include "engine/sql.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
 
+#include "engine/database.h"
 #include "engine/error.h"
 #include "engine/memory_file_system.h"
 #include "engine/sql_parser.h"
@@ -14,9 +13,6 @@
 
 namespace vantrel::engine {
 namespace {
-
-using sql::runExecute;
-using sql::runQuery;
 
 TableDefinition table(const char* name, const char* fields, std::vector<TagDefinition> tags = {}) {
   TableDefinition def;
@@ -31,14 +27,15 @@ TableDefinition customerTable() {
 }
 
 TableDefinition orderTable() {
-  return table("HAWB",
-               "ORDER_NUM C10; ORDER_DATE D; CUST_NUM C8; INV_AMT N10,2; INV_NUMC C10; DA_NUM C8; DA_NAME C35;"
-               "DEL_DATE D; SAT C3; PIK_NAME C60; DEL_NAME C60; DEL_CITY C60; EXPORTED L; NOTETEXT C750",
-               {{"ORDER_NUM", "ORDER_NUM"},
-                {"CUST_NUM", "CUST_NUM;DTOS(ORDER_DATE)"},
-                {"ORDER_DATE", "DTOS(ORDER_DATE);CUST_NUM"},
-                {"DEL_CITY", "UPPER(DEL_CITY)"},
-                {"DA_NUM", "DA_NUM"}});
+  return table(
+      "HAWB",
+      "ORDER_NUM C10; ORDER_DATE D; CUST_NUM C8; INV_AMT N10,2; INV_NUMC C10; DA_NUM C8; DA_NAME C35;"
+      "DEL_DATE D; SAT C3; PIK_NAME C60; DEL_NAME C60; DEL_CITY C60; EXPORTED L; NOTETEXT C750",
+      {{"ORDER_NUM", "ORDER_NUM"},
+       {"CUST_NUM", "CUST_NUM;DTOS(ORDER_DATE)"},
+       {"ORDER_DATE", "DTOS(ORDER_DATE);CUST_NUM"},
+       {"DEL_CITY", "UPPER(DEL_CITY)"},
+       {"DA_NUM", "DA_NUM"}});
 }
 
 TableDefinition noteTable() {
@@ -145,7 +142,7 @@ class SqlPlanTest : public ::testing::Test {
       for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
       auto it = tables.find(name);
       if (it == tables.end()) throw Error(ErrorCode::kNotFound, "no table " + name);
-      return sql::TableInfo{name, it->second.fields, it->second.tags, nullptr};
+      return sql::TableInfo{it->second.fields, it->second.tags, nullptr};
     };
   }
   sql::SelectPlan plan(const std::string& text, const Params& params = {}) {
@@ -169,8 +166,8 @@ TEST_F(SqlPlanTest, WhereGoesToTheCursorWithTheNarrowestTag) {
       {"CUST_NUM = 'ACME' AND ORDER_DATE >= '1/1/2020'", "(CUST_NUM = 'ACME') AND (ORDER_DATE >= '1/1/2020')",
        "CUST_NUM"},
       {"h.DA_NUM = 'BOS'", "(DA_NUM = 'BOS')", "DA_NUM"},
-      {"(DA_NUM <> '') AND (DA_NUM >= 'A' AND DA_NUM <= 'M')", "((DA_NUM <> '')) AND (DA_NUM >= 'A') AND (DA_NUM <= 'M')",
-       "DA_NUM"},
+      {"(DA_NUM <> '') AND (DA_NUM >= 'A' AND DA_NUM <= 'M')",
+       "((DA_NUM <> '')) AND (DA_NUM >= 'A') AND (DA_NUM <= 'M')", "DA_NUM"},
       {"DEL_CITY = 'Boston'", "(DEL_CITY = 'Boston')", "DEL_CITY"},
       {"UPPER(PIK_NAME) LIKE '%X%' OR UPPER(DEL_CITY) LIKE '%X%'",
        "(UPPER(PIK_NAME) LIKE '%X%' OR UPPER(DEL_CITY) LIKE '%X%')", ""},
@@ -187,7 +184,7 @@ TEST_F(SqlPlanTest, WhereGoesToTheCursorWithTheNarrowestTag) {
 }
 
 TEST_F(SqlPlanTest, ParametersGoDownAsNamedValues) {
-  sql::SelectPlan p = plan("SELECT ORDER_NUM FROM HAWB WHERE CUST_NUM = ? AND SAT = :office", 
+  sql::SelectPlan p = plan("SELECT ORDER_NUM FROM HAWB WHERE CUST_NUM = ? AND SAT = :office",
                            Params{"ACME"}.set("office", "A"));
   EXPECT_EQ(p.sources[0].filter, "(CUST_NUM = :_P0) AND (SAT = :office)");
   EXPECT_EQ(p.sources[0].filterParams.named.at("_P0"), Value("ACME"));
@@ -220,7 +217,8 @@ TEST_F(SqlPlanTest, ResultColumnsAreNamedAndTyped) {
       "SELECT ORDER_NUM, ORDER_NUM, SUM(INV_AMT), COUNT(*), MAX(ORDER_DATE) LAST, INV_AMT / 3, "
       "UPPER(DEL_NAME), ORDER_DATE + 1, EXPORTED, CUST_NUM = 'A' FROM HAWB GROUP BY ORDER_NUM");
   std::vector<std::string> names;
-  for (const auto& c : p.columns) names.push_back(c.field.name + " " + formatFieldDefinitions({c.field}).substr(c.field.name.size() + 1));
+  for (const auto& c : p.columns)
+    names.push_back(c.field.name + " " + formatFieldDefinitions({c.field}).substr(c.field.name.size() + 1));
   EXPECT_EQ(names, (Strings{"ORDER_NUM C10", "ORDER_NUM1 C10", "SUM N20,2", "COUNT N10,0", "LAST D",
                             "EXPR N20,4", "EXPR1 C60", "EXPR2 D", "EXPORTED L", "EXPR3 L"}));
   EXPECT_TRUE(p.grouped);
@@ -241,7 +239,8 @@ TEST_F(SqlPlanTest, NamesAndShapesAreChecked) {
       {"SELECT SUM(CUST_NUM) FROM HAWB", ErrorCode::kTypeMismatch},
       {"SELECT ORDER_NUM AS A_VERY_LONG_NAME FROM HAWB", ErrorCode::kSyntax},
       {"SELECT ORDER_NUM FROM HAWB ORDER BY 2", ErrorCode::kSyntax},
-      {"SELECT CUST_NUM, COUNT(*) N FROM HAWB GROUP BY CUST_NUM ORDER BY ORDER_NUM", ErrorCode::kFieldNotFound},
+      {"SELECT CUST_NUM, COUNT(*) N FROM HAWB GROUP BY CUST_NUM ORDER BY ORDER_NUM",
+       ErrorCode::kFieldNotFound},
       {"SELECT ORDER_NUM FROM HAWB WHERE ORDER_DATE = 'soon'", ErrorCode::kTypeMismatch},
       {"SELECT ORDER_NUM FROM HAWB WHERE CUST_NUM = ?", ErrorCode::kSyntax},
       {"SELECT TOP ? ORDER_NUM FROM HAWB", ErrorCode::kSyntax},
@@ -269,7 +268,8 @@ class SqlTest : public ::testing::Test {
     db->createTable("HAWB", orderTable());
     db->createTable("NOTES", noteTable());
     auto customers = db->open("CUSTOMER");
-    for (auto [num, name, city, inactive] : std::vector<std::tuple<const char*, const char*, const char*, const char*>>{
+    for (auto [num, name, city, inactive] :
+         std::vector<std::tuple<const char*, const char*, const char*, const char*>>{
              {"GAMMA", "Gamma Ltd", "Chicago IL", "F"},
              {"ACME", "Acme Corp", "Boston MA", ""},
              {"BETA", "Beta Inc", "Austin TX", "T"},
@@ -333,7 +333,7 @@ class SqlTest : public ::testing::Test {
 };
 
 TEST_F(SqlTest, ActiveCustomers) {
-  auto c = runQuery(*db, "SELECT CUST_NUM, NAME, CITY_ST FROM CUSTOMER WHERE INACTIVE = FALSE ORDER BY CUST_NUM");
+  auto c = db->query("SELECT CUST_NUM, NAME, CITY_ST FROM CUSTOMER WHERE INACTIVE = FALSE ORDER BY CUST_NUM");
   EXPECT_EQ(column(*c, "CUST_NUM"), (Strings{"ACME", "DELTA", "GAMMA", "O'HARA"}));
   EXPECT_EQ(column(*c, "CITY_ST"), (Strings{"Boston MA", "Atlanta GA", "Chicago IL", "Dublin OH"}));
   EXPECT_EQ(c->fieldCount(), 3);
@@ -344,11 +344,11 @@ TEST_F(SqlTest, ActiveCustomers) {
 }
 
 TEST_F(SqlTest, DeleteOldOrdersThroughTheDateTag) {
-  EXPECT_EQ(runExecute(*db, "DELETE FROM HAWB WHERE ORDER_DATE < '12/31/2020'"), 2);
+  EXPECT_EQ(db->execute("DELETE FROM HAWB WHERE ORDER_DATE < '12/31/2020'"), 2);
   EXPECT_EQ(orderNumbers(), (Strings{"1002", "1003", "1004"}));
   EXPECT_TRUE(db->open("HAWB")->verify().empty());
-  EXPECT_EQ(runExecute(*db, "DELETE FROM HAWB WHERE ORDER_DATE < '12/31/2020'"), 0);
-  EXPECT_EQ(runExecute(*db, "delete from hawb"), 3);
+  EXPECT_EQ(db->execute("DELETE FROM HAWB WHERE ORDER_DATE < '12/31/2020'"), 0);
+  EXPECT_EQ(db->execute("delete from hawb"), 3);
   EXPECT_TRUE(orderNumbers().empty());
 }
 
@@ -357,54 +357,57 @@ TEST_F(SqlTest, TextSearchWithUpperLikeParameters) {
   const char* sql =
       "SELECT ORDER_NUM, ORDER_DATE, CUST_NUM, PIK_NAME, DEL_CITY FROM HAWB WHERE (UPPER(CUST_NUM) LIKE ? "
       "OR UPPER(PIK_NAME) LIKE ? OR UPPER(DEL_CITY) LIKE ?)";
-  auto all = runQuery(*db, sql, {pattern, pattern, pattern});
+  auto all = db->query(sql, {pattern, pattern, pattern});
   Strings found = column(*all, "ORDER_NUM");
   std::sort(found.begin(), found.end());
   EXPECT_EQ(found, (Strings{"1001", "1003"}));
 
-  auto office = runQuery(*db, std::string(sql) + " AND (SAT = 'A') ORDER BY ORDER_NUM DESC", {pattern, pattern, pattern});
+  auto office =
+      db->query(std::string(sql) + " AND (SAT = 'A') ORDER BY ORDER_NUM DESC", {pattern, pattern, pattern});
   EXPECT_EQ(column(*office, "ORDER_NUM"), (Strings{"1003", "1001"}));
 
   // A quote in the value is part of the value, never of the statement.
-  auto quoted = runQuery(*db, sql, {"%O'HARA%", "%O'HARA%", "%O'HARA%"});
+  auto quoted = db->query(sql, {"%O'HARA%", "%O'HARA%", "%O'HARA%"});
   EXPECT_EQ(column(*quoted, "ORDER_NUM"), (Strings{"1003"}));
-  auto none = runQuery(*db, sql, {"%ZZZ%", "%ZZZ%", "%ZZZ%"});
+  auto none = db->query(sql, {"%ZZZ%", "%ZZZ%", "%ZZZ%"});
   EXPECT_TRUE(none->eof());
   EXPECT_EQ(none->recordCount(), 0u);
 }
 
 TEST_F(SqlTest, AggregatesTopAndDistinct) {
-  auto sum = runQuery(*db, "SELECT SUM(INV_AMT) FROM HAWB WHERE CUST_NUM = 'ACME'");
+  auto sum = db->query("SELECT SUM(INV_AMT) FROM HAWB WHERE CUST_NUM = 'ACME'");
   EXPECT_DOUBLE_EQ(sum->asFloat("SUM"), 150.25);
   // SUM over no rows is an empty value that reads as 0.
-  auto nothing = runQuery(*db, "SELECT SUM(INV_AMT) AS TOTAL, COUNT(*) AS N FROM HAWB WHERE CUST_NUM = 'NOBODY'");
+  auto nothing = db->query("SELECT SUM(INV_AMT) AS TOTAL, COUNT(*) AS N FROM HAWB WHERE CUST_NUM = 'NOBODY'");
   ASSERT_FALSE(nothing->eof());
   EXPECT_TRUE(nothing->isEmpty("TOTAL"));
   EXPECT_EQ(nothing->asFloat("TOTAL"), 0.0);
   EXPECT_EQ(nothing->asInteger("N"), 0);
 
-  auto range = runQuery(*db, "SELECT MIN(ORDER_DATE) FIRST, MAX(ORDER_DATE) LAST, COUNT(DEL_DATE) DELIVERED FROM HAWB");
+  auto range =
+      db->query("SELECT MIN(ORDER_DATE) FIRST, MAX(ORDER_DATE) LAST, COUNT(DEL_DATE) DELIVERED FROM HAWB");
   EXPECT_EQ(range->asString("FIRST"), "03/03/2019");
   EXPECT_EQ(range->asString("LAST"), "02/01/2021");
   EXPECT_EQ(range->asInteger("DELIVERED"), 4);
 
-  auto groups = runQuery(*db,
-                         "SELECT CUST_NUM, SUM(INV_AMT) AS TOTAL, COUNT(*) AS ORDERS FROM HAWB GROUP BY CUST_NUM "
-                         "ORDER BY TOTAL DESC");
+  auto groups = db->query(
+      "SELECT CUST_NUM, SUM(INV_AMT) AS TOTAL, COUNT(*) AS ORDERS FROM HAWB GROUP BY CUST_NUM "
+      "ORDER BY TOTAL DESC");
   EXPECT_EQ(column(*groups, "CUST_NUM"), (Strings{"ACME", "GAMMA", "BETA"}));
   EXPECT_EQ(column(*groups, "TOTAL"), (Strings{"150.25", "75.50", "20.00"}));
   EXPECT_EQ(column(*groups, "ORDERS"), (Strings{"2", "1", "2"}));
 
-  auto top = runQuery(*db, "SELECT TOP 2 ORDER_NUM, INV_AMT FROM HAWB ORDER BY INV_AMT DESC");
+  auto top = db->query("SELECT TOP 2 ORDER_NUM, INV_AMT FROM HAWB ORDER BY INV_AMT DESC");
   EXPECT_EQ(column(*top, "ORDER_NUM"), (Strings{"1001", "1004"}));
-  auto firstTwo = runQuery(*db, "SELECT TOP 2 * FROM HAWB");
+  auto firstTwo = db->query("SELECT TOP 2 * FROM HAWB");
   EXPECT_EQ(firstTwo->recordCount(), 2u);
   EXPECT_EQ(firstTwo->fieldCount(), 14);
 
-  auto distinct = runQuery(*db, "SELECT DISTINCT CUST_NUM FROM HAWB ORDER BY 1");
+  auto distinct = db->query("SELECT DISTINCT CUST_NUM FROM HAWB ORDER BY 1");
   EXPECT_EQ(column(*distinct, "CUST_NUM"), (Strings{"ACME", "BETA", "GAMMA"}));
-  auto computed = runQuery(*db, "SELECT ORDER_NUM, INV_AMT * 2 AS DOUBLE, LEFT(PIK_NAME, 4) SHORT FROM HAWB "
-                                "WHERE ORDER_NUM = '1002'");
+  auto computed = db->query(
+      "SELECT ORDER_NUM, INV_AMT * 2 AS DOUBLE, LEFT(PIK_NAME, 4) SHORT FROM HAWB "
+      "WHERE ORDER_NUM = '1002'");
   EXPECT_EQ(computed->asString("DOUBLE"), "100.50");
   EXPECT_EQ(computed->asString("SHORT"), "Acme");
 }
@@ -415,30 +418,34 @@ TEST_F(SqlTest, AgentReportJoinsNotesIntoATable) {
       "left(n2.comment,250) as agentnote  INTO T  FROM  hawb h LEFT OUTER JOIN notes n2 ON "
       "h.order_num=n2.order_num AND n2.CODE = 'D' WHERE (DA_NUM <> '') AND (DA_NUM >= 'A' AND DA_NUM <= 'M') "
       "AND (DEL_DATE >= '1/1/2019' AND DEL_DATE <= '12/31/2021')  ORDER BY  h.order_num";
-  EXPECT_EQ(runExecute(*db, sql), 3);
+  EXPECT_EQ(db->execute(sql), 3);
   auto t = db->open("T");
   EXPECT_EQ(column(*t, "ORDER_NUM"), (Strings{"1001", "1004", "1005"}));
   EXPECT_EQ(column(*t, "AGENTNOTE"), (Strings{"ring twice", "dock 4", ""}));
   EXPECT_EQ(column(*t, "AGENT_NUM"), (Strings{"BOS", "BOS", "BOS"}));
   Strings names;
   for (const FieldDefinition& f : t->definition().fields) names.push_back(f.name);
-  EXPECT_EQ(names, (Strings{"ORDER_NUM", "DA_NUM", "DA_NAME", "DEL_DATE", "CUST_NUM", "AGENT_NUM", "AGENTNOTE"}));
+  EXPECT_EQ(names,
+            (Strings{"ORDER_NUM", "DA_NUM", "DA_NAME", "DEL_DATE", "CUST_NUM", "AGENT_NUM", "AGENTNOTE"}));
   // INTO never replaces a table.
-  EXPECT_THROW(runExecute(*db, sql), Error);
+  EXPECT_THROW(db->execute(sql), Error);
 }
 
 TEST_F(SqlTest, ExportSplitsNotesAcrossColumnsIntoAnotherFolder) {
   fs.createDirectories("/export");
   Database out("/export", fs);
-  std::string from = "FROM \"/data/HAWB.DBF\" AS T1 LEFT JOIN (SELECT ORDER_NUM, LEFT(COMMENT, 250) AS CH_OF_CST1, "
-                     "SUBSTRING(COMMENT,251, 250) AS CH_OF_CST2, SUBSTRING(COMMENT,501, 250) AS CH_OF_CST3 FROM "
-                     "\"/data/NOTES.DBF\" WHERE CODE = 'C') T2 ON T1.ORDER_NUM = T2.ORDER_NUM "
-                     "WHERE CUST_NUM >= 'A' AND CUST_NUM <= 'ZZZ' AND ORDER_DATE >= '1/1/2020' AND "
-                     "ORDER_DATE <= '12/31/2021'";
-  std::string select = "SELECT T1.CUST_NUM, T1.ORDER_NUM, LEFT(T1.NOTETEXT,250) AS NOTETEXT, T2.CH_OF_CST1, "
-                       "T2.CH_OF_CST2, T2.CH_OF_CST3 ";
-  EXPECT_EQ(runExecute(out, select + "INTO \"_MotherLoad.DBF\" " + from + " ORDER BY CUST_NUM ASC,ORDER_NUM DESC"), 4);
-  auto count = runQuery(out, select + from);
+  std::string from =
+      "FROM \"/data/HAWB.DBF\" AS T1 LEFT JOIN (SELECT ORDER_NUM, LEFT(COMMENT, 250) AS CH_OF_CST1, "
+      "SUBSTRING(COMMENT,251, 250) AS CH_OF_CST2, SUBSTRING(COMMENT,501, 250) AS CH_OF_CST3 FROM "
+      "\"/data/NOTES.DBF\" WHERE CODE = 'C') T2 ON T1.ORDER_NUM = T2.ORDER_NUM "
+      "WHERE CUST_NUM >= 'A' AND CUST_NUM <= 'ZZZ' AND ORDER_DATE >= '1/1/2020' AND "
+      "ORDER_DATE <= '12/31/2021'";
+  std::string select =
+      "SELECT T1.CUST_NUM, T1.ORDER_NUM, LEFT(T1.NOTETEXT,250) AS NOTETEXT, T2.CH_OF_CST1, "
+      "T2.CH_OF_CST2, T2.CH_OF_CST3 ";
+  EXPECT_EQ(
+      out.execute(select + "INTO \"_MotherLoad.DBF\" " + from + " ORDER BY CUST_NUM ASC,ORDER_NUM DESC"), 4);
+  auto count = out.query(select + from);
   EXPECT_EQ(count->recordCount(), 4u);
 
   auto file = out.open("_MotherLoad");
@@ -452,7 +459,7 @@ TEST_F(SqlTest, ExportSplitsNotesAcrossColumnsIntoAnotherFolder) {
   EXPECT_TRUE(file->isEmpty("CH_OF_CST1"));
   // A dBASE III file: version 3, no character field wider than 254.
   EXPECT_EQ(fs.contents(out.tablePath("_MotherLoad"))[0], '\x03');
-  auto wide = runQuery(*db, "SELECT ORDER_NUM, NOTETEXT INTO WIDE FROM HAWB");
+  auto wide = db->query("SELECT ORDER_NUM, NOTETEXT INTO WIDE FROM HAWB");
   EXPECT_EQ(wide->field(1).width, 750);
   auto wideFile = db->open("WIDE");
   EXPECT_EQ(wideFile->field(1).width, 254);
@@ -460,14 +467,15 @@ TEST_F(SqlTest, ExportSplitsNotesAcrossColumnsIntoAnotherFolder) {
 }
 
 TEST_F(SqlTest, InsertAndUpdateWriteThroughTheCursor) {
-  EXPECT_EQ(runExecute(*db, "INSERT INTO HAWB (ORDER_NUM, ORDER_DATE, CUST_NUM, INV_AMT, EXPORTED) "
-                            "VALUES ('2001', '12/13/2026', ?, 12.5, TRUE)",
-                       {"DELTA"}),
+  EXPECT_EQ(db->execute("INSERT INTO HAWB (ORDER_NUM, ORDER_DATE, CUST_NUM, INV_AMT, EXPORTED) "
+                        "VALUES ('2001', '12/13/2026', ?, 12.5, TRUE)",
+                        {"DELTA"}),
             1);
-  EXPECT_EQ(runExecute(*db, "INSERT INTO HAWB (ORDER_NUM, ORDER_DATE, CUST_NUM, DEL_DATE) VALUES ('2002', '', :c, NULL)",
-                       Params().set("c", "O'HARA")),
+  EXPECT_EQ(db->execute(
+                "INSERT INTO HAWB (ORDER_NUM, ORDER_DATE, CUST_NUM, DEL_DATE) VALUES ('2002', '', :c, NULL)",
+                Params().set("c", "O'HARA")),
             1);
-  auto c = runQuery(*db, "SELECT * FROM HAWB WHERE ORDER_NUM >= '2001' ORDER BY ORDER_NUM");
+  auto c = db->query("SELECT * FROM HAWB WHERE ORDER_NUM >= '2001' ORDER BY ORDER_NUM");
   EXPECT_EQ(c->asString("ORDER_DATE"), "12/13/2026");
   EXPECT_EQ(c->asString("CUST_NUM"), "DELTA");
   EXPECT_TRUE(c->asBool("EXPORTED"));
@@ -475,10 +483,11 @@ TEST_F(SqlTest, InsertAndUpdateWriteThroughTheCursor) {
   EXPECT_TRUE(c->isEmpty("ORDER_DATE"));
   EXPECT_EQ(c->asString("CUST_NUM"), "O'HARA");
 
-  EXPECT_EQ(runExecute(*db, "UPDATE HAWB SET INV_AMT = INV_AMT * 2, DA_NUM = 'X', DEL_DATE = '1/2/2027' "
-                            "WHERE CUST_NUM = 'ACME'"),
+  EXPECT_EQ(db->execute("UPDATE HAWB SET INV_AMT = INV_AMT * 2, DA_NUM = 'X', DEL_DATE = '1/2/2027' "
+                        "WHERE CUST_NUM = 'ACME'"),
             2);
-  auto acme = runQuery(*db, "SELECT INV_AMT, DA_NUM, DEL_DATE FROM HAWB WHERE CUST_NUM = 'ACME' ORDER BY INV_AMT");
+  auto acme =
+      db->query("SELECT INV_AMT, DA_NUM, DEL_DATE FROM HAWB WHERE CUST_NUM = 'ACME' ORDER BY INV_AMT");
   EXPECT_EQ(column(*acme, "INV_AMT"), (Strings{"100.50", "200.00"}));
   EXPECT_EQ(column(*acme, "DA_NUM"), (Strings{"X", "X"}));
   EXPECT_EQ(column(*acme, "DEL_DATE"), (Strings{"01/02/2027", "01/02/2027"}));
@@ -511,16 +520,16 @@ TEST_F(SqlTest, BadValuesChangeNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sql);
     try {
-      runExecute(*db, c.sql);
+      db->execute(c.sql);
       ADD_FAILURE() << "no error";
     } catch (const Error& e) {
       EXPECT_EQ(e.code(), c.code) << e.what();
     }
   }
   EXPECT_EQ(orderNumbers(), (Strings{"1001", "1002", "1003", "1004", "1005"}));
-  auto amounts = runQuery(*db, "SELECT INV_AMT, ORDER_DATE FROM HAWB ORDER BY ORDER_NUM");
+  auto amounts = db->query("SELECT INV_AMT, ORDER_DATE FROM HAWB ORDER BY ORDER_NUM");
   EXPECT_EQ(column(*amounts, "INV_AMT"), (Strings{"100.00", "50.25", "0.00", "75.50", "20.00"}));
-  EXPECT_THROW(runQuery(*db, "DELETE FROM HAWB"), Error);
+  EXPECT_THROW(db->query("DELETE FROM HAWB"), Error);
 }
 
 TEST_F(SqlTest, ALockedRowStopsTheWholeStatement) {
@@ -530,31 +539,56 @@ TEST_F(SqlTest, ALockedRowStopsTheWholeStatement) {
   ASSERT_TRUE(desk->gotoRecord(4));
   ASSERT_TRUE(desk->tryEdit());
 
-  for (const char* sql : {"UPDATE HAWB SET SAT = 'Z' WHERE INV_AMT >= 0", "DELETE FROM HAWB WHERE CUST_NUM <> ''"}) {
+  for (const char* sql :
+       {"UPDATE HAWB SET SAT = 'Z' WHERE INV_AMT >= 0", "DELETE FROM HAWB WHERE CUST_NUM <> ''"}) {
     SCOPED_TRACE(sql);
     try {
-      runExecute(*db, sql);
+      db->execute(sql);
       ADD_FAILURE() << "no error";
     } catch (const Error& e) {
       EXPECT_EQ(e.code(), ErrorCode::kRecordLocked);
       EXPECT_NE(std::string(e.what()).find("record 4 of HAWB"), std::string::npos) << e.what();
       EXPECT_NE(std::string(e.what()).find("1004"), std::string::npos) << e.what();
     }
-    auto sats = runQuery(*db, "SELECT COUNT(*) AS N FROM HAWB WHERE SAT = 'Z'");
+    auto sats = db->query("SELECT COUNT(*) AS N FROM HAWB WHERE SAT = 'Z'");
     EXPECT_EQ(sats->asInteger("N"), 0);
     EXPECT_EQ(orderNumbers().size(), 5u);
   }
   // Rows the statement does not touch may be locked.
-  EXPECT_EQ(runExecute(*db, "UPDATE HAWB SET SAT = 'Z' WHERE CUST_NUM = 'ACME'"), 2);
+  EXPECT_EQ(db->execute("UPDATE HAWB SET SAT = 'Z' WHERE CUST_NUM = 'ACME'"), 2);
   desk->cancel();
-  EXPECT_EQ(runExecute(*db, "UPDATE HAWB SET SAT = 'Z'"), 5);
+  EXPECT_EQ(db->execute("UPDATE HAWB SET SAT = 'Z'"), 5);
+}
+
+TEST_F(SqlTest, LargeResultsReadBackWhole) {
+  // More than one 4 MB chunk of result rows, read back across the seams.
+  auto orders = db->open("HAWB");
+  for (int i = 0; i < 6000; ++i) {
+    orders->append();
+    orders->setString("ORDER_NUM", "A" + std::to_string(100000 + i));
+    orders->setString("NOTETEXT", std::to_string(i) + std::string(700, 'x') + std::to_string(i));
+    orders->post();
+  }
+  auto c = db->query("SELECT ORDER_NUM, NOTETEXT FROM HAWB WHERE ORDER_NUM >= 'A' ORDER BY ORDER_NUM DESC");
+  ASSERT_EQ(c->recordCount(), 6000u);
+  int i = 5999, wrong = 0;
+  for (c->first(); !c->eof(); c->next(), --i) {
+    std::string n = std::to_string(i);
+    wrong += c->asString("ORDER_NUM") != "A" + std::to_string(100000 + i) ||
+             c->asString("NOTETEXT") != n + std::string(700, 'x') + n;
+  }
+  EXPECT_EQ(i, -1);
+  EXPECT_EQ(wrong, 0);
+  c->last();
+  EXPECT_EQ(c->asString("ORDER_NUM"), "A100000");
 }
 
 TEST_F(SqlTest, StatementsRefuseWhatTheyCannotDo) {
-  EXPECT_THROW(runQuery(*db, "SELECT * FROM NOSUCH"), Error);
-  EXPECT_THROW(runQuery(*db, "UPDATE HAWB SET SAT = 'A'"), Error);
+  EXPECT_THROW(db->query("SELECT * FROM NOSUCH"), Error);
+  EXPECT_THROW(db->query("UPDATE HAWB SET SAT = 'A'"), Error);
   try {
-    runQuery(*db, "SELECT h.ORDER_NUM FROM HAWB h JOIN NOTES n ON h.ORDER_NUM = n.ORDER_NUM WHERE ORDER_NUM = '1'");
+    db->query(
+        "SELECT h.ORDER_NUM FROM HAWB h JOIN NOTES n ON h.ORDER_NUM = n.ORDER_NUM WHERE ORDER_NUM = '1'");
     ADD_FAILURE();
   } catch (const SyntaxError& e) {
     EXPECT_EQ(e.position(), 79u);

@@ -8,8 +8,8 @@
 
 #include <cstdio>
 #include <exception>
-#include <stdexcept>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 

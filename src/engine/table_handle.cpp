@@ -71,8 +71,8 @@ void forEachRecord(DbfFile& dbf, uint32_t count, Fn fn) {
     uint32_t want = std::min(perBlock, count - n + 1);
     uint32_t got = dbf.readRecords(n, want, block.data());
     if (got < want)
-      throw Error(ErrorCode::kCorrupt, "table " + dbf.path() + " is damaged: record " + std::to_string(n + got) +
-                                           " is cut short by the end of the file");
+      throw Error(ErrorCode::kCorrupt, "table " + dbf.path() + " is damaged: record " +
+                                           std::to_string(n + got) + " is cut short by the end of the file");
     for (uint32_t i = 0; i < got; ++i) fn(n + i, block.data() + static_cast<size_t>(i) * length);
     n += got;
   }
@@ -114,7 +114,8 @@ struct TagBuild {
   bool unique;
 };
 
-std::vector<TagBuild> allTags(const std::vector<TagDefinition>& tags, const std::vector<KeyExpression>& keys) {
+std::vector<TagBuild> allTags(const std::vector<TagDefinition>& tags,
+                              const std::vector<KeyExpression>& keys) {
   std::vector<TagBuild> builds;
   for (size_t i = 0; i < keys.size(); ++i) builds.push_back({static_cast<int>(i), &keys[i], tags[i].unique});
   return builds;
@@ -268,7 +269,8 @@ void TableHandle::openIndex(const TableDefinition* known) {
       if (e.code() != ErrorCode::kForeignIndex && e.code() != ErrorCode::kCorrupt) throw;
       if (!known)
         throw Error(ErrorCode::kForeignIndex, "index file " + m_indexPath + " cannot be used (" + e.what() +
-                                                  ") and the tags of " + m_name + " are not known: reindex it");
+                                                  ") and the tags of " + m_name +
+                                                  " are not known: reindex it");
       return false;
     }
   };
@@ -280,12 +282,21 @@ void TableHandle::openIndex(const TableDefinition* known) {
     }
   }
   std::vector<TagDefinition> tags;
-  bool lengthsMatch = true;
   for (const IndexTagInfo& info : m_index->tags()) tags.push_back(toTagDefinition(info));
-  compileKeys(tags);
+  try {
+    compileKeys(tags);
+  } catch (const Error& e) {  // a tag naming a field the table no longer has
+    if (!known)
+      throw Error(ErrorCode::kCorrupt, "index file " + m_indexPath + " does not fit table " + m_name + " (" +
+                                           e.what() + "): reindex it");
+    HeaderLock lock(*m_dbf);
+    replaceIndex(known->tags);
+    return;
+  }
+  bool lengthsMatch = true;
   for (size_t i = 0; i < m_keys.size(); ++i)
     if (m_keys[i].length() != m_index->tags()[i].keyLength) lengthsMatch = false;
-  if (!lengthsMatch) {  // the table's fields changed under the index
+  if (!lengthsMatch) {  // the table's fields changed width under the index
     HeaderLock lock(*m_dbf);
     replaceIndex(tags);
     return;
@@ -324,12 +335,17 @@ void TableHandle::replaceIndex(const std::vector<TagDefinition>& tags) {
     std::optional<IndexWrite> hold;
     try {
       hold.emplace(m_index.get());
-      hold->touched();
     } catch (const Error& e) {
       if (e.code() != ErrorCode::kCorrupt) throw;  // too damaged to lock: nobody can use it anyway
     }
     std::string temp = m_indexPath + ".tmp";
-    buildIndexFile(temp, tags, keys, *m_dbf);
+    try {
+      buildIndexFile(temp, tags, keys, *m_dbf);
+    } catch (const Error&) {
+      m_fs.remove(temp);
+      throw;
+    }
+    if (hold) hold->touched();
     installIndex(temp);
   }
   m_index.reset();
@@ -416,8 +432,9 @@ uint32_t TableHandle::liveRecordWithKey(int tag, std::string_view key, uint32_t 
 
 void TableHandle::checkUnique(int tag, std::string_view key, uint32_t self) {
   if (uint32_t holder = liveRecordWithKey(tag, key, self))
-    throw Error(ErrorCode::kKeyExists, "tag " + m_definition.tags[static_cast<size_t>(tag)].name + " of " + m_name +
-                                           " already holds this key (record " + std::to_string(holder) + ")");
+    throw Error(ErrorCode::kKeyExists, "tag " + m_definition.tags[static_cast<size_t>(tag)].name + " of " +
+                                           m_name + " already holds this key (record " +
+                                           std::to_string(holder) + ")");
 }
 
 void TableHandle::checkUniqueKeys(const char* record) {
@@ -450,7 +467,8 @@ uint32_t TableHandle::appendLocked(const char* record) {
   IndexWrite write(m_index.get());
   if (m_index) checkUniqueKeys(record);
   uint32_t n = m_dbf->readRecordCount() + 1;
-  if (n == 0) throw Error(ErrorCode::kInvalidState, "table " + m_name + " holds the most records a table can");
+  if (n == 0)
+    throw Error(ErrorCode::kInvalidState, "table " + m_name + " holds the most records a table can");
   m_dbf->writeRecordAtEnd(n, record);
   write.touched();
   insertKeys(record, n);
@@ -517,7 +535,8 @@ void TableHandle::markDeleted(uint32_t n, const char* before) {
 
 void TableHandle::requireExclusive(const char* operation) const {
   if (!exclusive())
-    throw Error(ErrorCode::kTableInUse, std::string(operation) + " needs table " + m_name + " opened exclusively");
+    throw Error(ErrorCode::kTableInUse,
+                std::string(operation) + " needs table " + m_name + " opened exclusively");
 }
 
 void TableHandle::pack() {
@@ -525,7 +544,7 @@ void TableHandle::pack() {
   const uint32_t length = m_dbf->recordLength();
   const uint32_t count = m_dbf->readRecordCount();
   const std::string temp = m_path + ".tmp";
-  {
+  try {
     auto out = m_fs.open(temp, OpenMode::kCreate);
     std::string header = DbfFile::encodeHeader(m_definition.fields, 0, Date::today());
     out->writeAt(0, header.data(), header.size());
@@ -548,13 +567,24 @@ void TableHandle::pack() {
     header = DbfFile::encodeHeader(m_definition.fields, kept, Date::today());
     out->writeAt(0, header.data(), header.size());
     out->sync();
+  } catch (const Error&) {
+    m_fs.remove(temp);
+    throw;
   }
-  auto packed = DbfFile::open(m_fs, temp, DbfFile::Access::kExclusive);
-  {
-    const std::string tempIndex = m_indexPath + ".tmp";
-    IndexWrite hold(m_index.get());  // marks the old index dirty until the new one is in place
-    hold.touched();
+  const std::string tempIndex = m_indexPath + ".tmp";
+  std::unique_ptr<DbfFile> packed;
+  try {
+    packed = DbfFile::open(m_fs, temp, DbfFile::Access::kExclusive);
     if (m_index) buildIndexFile(tempIndex, m_definition.tags, m_keys, *packed);
+  } catch (const Error&) {  // nothing of the table changed yet: leave no half-made files
+    packed.reset();
+    m_fs.remove(temp);
+    m_fs.remove(tempIndex);
+    throw;
+  }
+  {
+    IndexWrite hold(m_index.get());
+    hold.touched();  // the old index stays marked dirty until the new one is in place
     // The table first: a crash before the index follows leaves an index
     // marked dirty, which the next open rebuilds.
     m_fs.rename(temp, m_path);
@@ -655,7 +685,8 @@ std::vector<std::string> TableHandle::verify() {
       size_t i = 0, missing = 0, extra = 0;
       for (it->seekFirst(); it->valid(); it->next()) {
         std::pair<std::string_view, uint32_t> have{it->key(), it->recordNumber()};
-        while (i < want.size() && std::pair<std::string_view, uint32_t>(want[i].first, want[i].second) < have) {
+        while (i < want.size() &&
+               std::pair<std::string_view, uint32_t>(want[i].first, want[i].second) < have) {
           ++missing;
           ++i;
         }
@@ -666,9 +697,9 @@ std::vector<std::string> TableHandle::verify() {
       }
       missing += want.size() - i;
       if (missing || extra)
-        problems.push_back(m_name + ": tag " + m_definition.tags[static_cast<size_t>(group[g].number)].name + ": " +
-                           std::to_string(missing) +
-                           " records missing, " + std::to_string(extra) + " entries that match no record");
+        problems.push_back(m_name + ": tag " + m_definition.tags[static_cast<size_t>(group[g].number)].name +
+                           ": " + std::to_string(missing) + " records missing, " + std::to_string(extra) +
+                           " entries that match no record");
     }
   }
   return problems;

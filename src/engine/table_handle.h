@@ -3,10 +3,12 @@
 // tag keys, and the record locks this process holds. Every change goes
 // through here so that each one keeps every tag up to date on disk:
 //   append   append lock -> index write -> record + end mark -> keys -> header count -> commit
-//   update   (record lock held by the caller) index write -> record -> keys
-//   delete   (record lock held by the caller) index write -> deletion flag -> keys
+//   update   (record lock held by the caller) index write -> record -> keys -> commit;
+//            the record alone when no key changes
+//   delete   (record lock held by the caller) index write -> deletion flag -> keys -> commit
 // A writer that dies inside leaves the index marked dirty, or a table count
 // the index does not know; either is found and rebuilt at the next open.
+// See docs/dbf_format.md.
 // Thread safety: one thread at a time (the owning Database's).
 #pragma once
 
@@ -45,7 +47,9 @@ class TableHandle {
   // --- reading ---
   uint32_t recordCount() { return m_dbf->readRecordCount(); }
   void readRecord(uint32_t n, char* out) { m_dbf->readRecord(n, out); }
-  uint32_t readRecords(uint32_t first, uint32_t count, char* out) { return m_dbf->readRecords(first, count, out); }
+  uint32_t readRecords(uint32_t first, uint32_t count, char* out) {
+    return m_dbf->readRecords(first, count, out);
+  }
 
   // --- tags ---
   int tagCount() const { return static_cast<int>(m_keys.size()); }

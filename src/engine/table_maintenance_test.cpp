@@ -246,7 +246,8 @@ TEST_F(IndexRecoveryTest, AForeignOrDamagedIndexIsRebuiltOnlyWhenTheTagsAreKnown
 }
 
 TEST_F(IndexRecoveryTest, AnIndexMadeForOtherFieldWidthsIsRebuilt) {
-  db->createTable("WIDER", "ORDER_NUM C10; CUST_NUM C12; ORDER_DATE D; AMOUNT N10,2; PAID L; CITY C20; NOTE C300");
+  db->createTable("WIDER",
+                  "ORDER_NUM C10; CUST_NUM C12; ORDER_DATE D; AMOUNT N10,2; PAID L; CITY C20; NOTE C300");
   {
     auto w = db->open("WIDER");
     appendOrder(*w, {"1", "ODD", Date::fromYmd(2026, 1, 19), 1, false, ""});

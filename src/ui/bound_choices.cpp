@@ -65,8 +65,12 @@ void BoundLookupCombo::keyPressEvent(QKeyEvent* event) {
       case Qt::Key_Backtab:
       case Qt::Key_Return:
       case Qt::Key_Enter:
-      case Qt::Key_Escape: event->ignore(); return;
-      default: event->accept(); return;
+      case Qt::Key_Escape:
+        event->ignore();
+        return;
+      default:
+        event->accept();
+        return;
     }
   }
   QComboBox::keyPressEvent(event);
@@ -82,6 +86,9 @@ void BoundLookupCombo::wheelEvent(QWheelEvent* event) {
 
 void BoundLookupCombo::chosenByUser(int index) {
   if (isShowing()) return;
+  // Picking the entry that is already stored changes nothing and takes no lock.
+  std::optional<size_t> stored = m_lookup.find(ui::displayText(field(), value(), false));
+  if (stored && static_cast<int>(*stored) == index && !hasPendingChange()) return;
   if (!startChange()) {
     refresh();
     return;

@@ -108,8 +108,9 @@ void setControlsLocked(QWidget& root, bool locked, const std::vector<std::string
   for (QWidget* child : root.findChildren<QWidget*>()) {
     auto* control = dynamic_cast<BoundControl*>(child);
     if (!control) continue;
-    bool excepted = std::any_of(except.begin(), except.end(),
-                                [&](const std::string& name) { return sameFieldName(name, control->fieldName()); });
+    bool excepted = std::any_of(except.begin(), except.end(), [&](const std::string& name) {
+      return sameFieldName(name, control->fieldName());
+    });
     if (!excepted) control->setLocked(locked);
   }
 }

@@ -273,6 +273,8 @@ TEST_F(BoundControlsTest, CheckBoxAndLookupListWriteAtOnce) {
   EXPECT_EQ(status->currentText(), "Delivered");
   EXPECT_EQ(codes->recordNumber(), 2u);  // reading the list left the code cursor where it was
   EXPECT_FALSE(inactive->isChecked());
+  emit status->activated(status->currentIndex());  // the stored entry again: no edit
+  EXPECT_EQ(cursor->state(), CursorState::kBrowse);
 
   inactive->click();
   EXPECT_EQ(cursor->state(), CursorState::kEdit);

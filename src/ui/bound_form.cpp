@@ -15,10 +15,14 @@ namespace {
 
 FieldKind kindFor(const engine::FieldDefinition& field) {
   switch (field.type) {
-    case engine::FieldType::kNumeric: return FieldKind::kNumber;
-    case engine::FieldType::kDate: return FieldKind::kDate;
-    case engine::FieldType::kLogical: return FieldKind::kCheck;
-    case engine::FieldType::kCharacter: return FieldKind::kText;
+    case engine::FieldType::kNumeric:
+      return FieldKind::kNumber;
+    case engine::FieldType::kDate:
+      return FieldKind::kDate;
+    case engine::FieldType::kLogical:
+      return FieldKind::kCheck;
+    case engine::FieldType::kCharacter:
+      return FieldKind::kText;
   }
   return FieldKind::kText;
 }

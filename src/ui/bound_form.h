@@ -19,7 +19,7 @@ class BoundControl;
 class DataSource;
 
 enum class FieldKind {
-  kAuto,       // from the field's type: C text, N number, D date, L check box
+  kAuto,  // from the field's type: C text, N number, D date, L check box
   kText,
   kUpperText,  // text typed in upper case (keys, codes)
   kMemo,

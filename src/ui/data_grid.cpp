@@ -24,10 +24,18 @@ class GridView : public QTableView {
   void keyPressEvent(QKeyEvent* event) override {
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
     switch (event->key()) {
-      case Qt::Key_Up: m_model.moveBy(-1); return;
-      case Qt::Key_Down: m_model.moveBy(1); return;
-      case Qt::Key_PageUp: m_model.moveBy(-m_model.pageSize()); return;
-      case Qt::Key_PageDown: m_model.moveBy(m_model.pageSize()); return;
+      case Qt::Key_Up:
+        m_model.moveBy(-1);
+        return;
+      case Qt::Key_Down:
+        m_model.moveBy(1);
+        return;
+      case Qt::Key_PageUp:
+        m_model.moveBy(-m_model.pageSize());
+        return;
+      case Qt::Key_PageDown:
+        m_model.moveBy(m_model.pageSize());
+        return;
       case Qt::Key_Home:
         if (ctrl) {
           m_model.moveToFirst();
@@ -54,7 +62,8 @@ class GridView : public QTableView {
         }
         event->ignore();
         return;
-      default: break;
+      default:
+        break;
     }
     QTableView::keyPressEvent(event);
   }
@@ -80,7 +89,9 @@ class GridView : public QTableView {
 
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override {
     QTableView::currentChanged(current, previous);
-    if (!m_syncing && current.isValid() && current.row() != m_model.currentRow()) m_model.moveToRow(current.row());
+    if (!m_syncing && !m_model.isReplacingRows() && current.isValid() &&
+        current.row() != m_model.currentRow())
+      m_model.moveToRow(current.row());
   }
 
  private:
@@ -90,7 +101,8 @@ class GridView : public QTableView {
   int m_wheelAngle = 0;
 };
 
-DataGrid::DataGrid(DataSource& source, engine::Cursor& reader, std::vector<GridColumn> columns, QWidget* parent)
+DataGrid::DataGrid(DataSource& source, engine::Cursor& reader, std::vector<GridColumn> columns,
+                   QWidget* parent)
     : QWidget(parent) {
   m_model = new GridModel(source, reader, std::move(columns), this);
   m_view = new GridView(*m_model, *this);
@@ -127,7 +139,8 @@ DataGrid::DataGrid(DataSource& source, engine::Cursor& reader, std::vector<GridC
   m_scrollBar = new QScrollBar(Qt::Vertical, this);
   m_scrollBar->setTracking(false);
   m_scrollBar->setFocusPolicy(Qt::NoFocus);
-  connect(m_scrollBar, &QScrollBar::actionTriggered, this, [this](int action) { scrollActionTriggered(action); });
+  connect(m_scrollBar, &QScrollBar::actionTriggered, this,
+          [this](int action) { scrollActionTriggered(action); });
   connect(m_scrollBar, &QScrollBar::sliderReleased, this,
           [this] { m_model->moveToPosition(m_scrollBar->sliderPosition()); });
 
@@ -177,13 +190,26 @@ void DataGrid::syncView() {
 
 void DataGrid::scrollActionTriggered(int action) {
   switch (action) {
-    case QAbstractSlider::SliderSingleStepAdd: m_model->moveBy(1); break;
-    case QAbstractSlider::SliderSingleStepSub: m_model->moveBy(-1); break;
-    case QAbstractSlider::SliderPageStepAdd: m_model->moveBy(m_model->pageSize()); break;
-    case QAbstractSlider::SliderPageStepSub: m_model->moveBy(-m_model->pageSize()); break;
-    case QAbstractSlider::SliderToMinimum: m_model->moveToFirst(); break;
-    case QAbstractSlider::SliderToMaximum: m_model->moveToLast(); break;
-    default: return;  // dragging: the move happens when the thumb is released
+    case QAbstractSlider::SliderSingleStepAdd:
+      m_model->moveBy(1);
+      break;
+    case QAbstractSlider::SliderSingleStepSub:
+      m_model->moveBy(-1);
+      break;
+    case QAbstractSlider::SliderPageStepAdd:
+      m_model->moveBy(m_model->pageSize());
+      break;
+    case QAbstractSlider::SliderPageStepSub:
+      m_model->moveBy(-m_model->pageSize());
+      break;
+    case QAbstractSlider::SliderToMinimum:
+      m_model->moveToFirst();
+      break;
+    case QAbstractSlider::SliderToMaximum:
+      m_model->moveToLast();
+      break;
+    default:
+      return;  // dragging: the move happens when the thumb is released
   }
   // The slider applies its own step after this signal; put it where the window is.
   m_scrollBar->setSliderPosition(static_cast<int>(std::min<int64_t>(m_model->scrollPosition(), INT32_MAX)));

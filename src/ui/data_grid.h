@@ -23,7 +23,8 @@ class DataGrid : public QWidget {
   Q_OBJECT
 
  public:
-  DataGrid(DataSource& source, engine::Cursor& reader, std::vector<GridColumn> columns, QWidget* parent = nullptr);
+  DataGrid(DataSource& source, engine::Cursor& reader, std::vector<GridColumn> columns,
+           QWidget* parent = nullptr);
   ~DataGrid() override;
 
   GridModel& model() const { return *m_model; }

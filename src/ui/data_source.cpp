@@ -1,22 +1,12 @@
 #include "ui/data_source.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "ui/bound_control.h"
+#include "ui/field_text.h"
 #include "ui/prompt.h"
 
 namespace vantrel::ui {
-
-namespace {
-
-std::string upperName(std::string_view name) {
-  std::string out(name);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
-}  // namespace
 
 DataSource::DataSource(engine::Cursor& cursor, Prompt& prompt, EditMode mode, QObject* parent)
     : QObject(parent), m_cursor(&cursor), m_prompt(&prompt), m_mode(mode) {
@@ -35,12 +25,12 @@ DataSource::~DataSource() {
 
 bool DataSource::isEditing() const { return m_cursor->state() != engine::CursorState::kBrowse; }
 
-void DataSource::setMoneyFields(const std::vector<std::string>& names) {
-  m_moneyFields.clear();
-  for (const std::string& name : names) m_moneyFields.insert(upperName(name));
-}
+void DataSource::setMoneyFields(const std::vector<std::string>& names) { m_moneyFields = names; }
 
-bool DataSource::isMoney(std::string_view field) const { return m_moneyFields.count(upperName(field)) > 0; }
+bool DataSource::isMoney(std::string_view field) const {
+  return std::any_of(m_moneyFields.begin(), m_moneyFields.end(),
+                     [&](const std::string& name) { return sameFieldName(name, field); });
+}
 
 bool DataSource::beginTyping() {
   if (isEditing()) return true;

@@ -12,7 +12,6 @@
 
 #include <QObject>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,7 +33,8 @@ class DataSource : public QObject, private engine::CursorObserver {
   DataSource(engine::Cursor& cursor, Prompt& prompt, EditMode mode = EditMode::kAutoEdit,
              QObject* parent = nullptr);
   // Keeps the cursor acquired for as long as the source lives.
-  DataSource(CursorLease lease, Prompt& prompt, EditMode mode = EditMode::kAutoEdit, QObject* parent = nullptr);
+  DataSource(CursorLease lease, Prompt& prompt, EditMode mode = EditMode::kAutoEdit,
+             QObject* parent = nullptr);
   ~DataSource() override;
 
   engine::Cursor& cursor() const { return *m_cursor; }
@@ -79,7 +79,7 @@ class DataSource : public QObject, private engine::CursorObserver {
   engine::Cursor* m_cursor;
   Prompt* m_prompt;
   EditMode m_mode;
-  std::set<std::string> m_moneyFields;  // upper case
+  std::vector<std::string> m_moneyFields;
   std::vector<BoundControl*> m_controls;
 };
 

@@ -56,8 +56,10 @@ std::optional<double> parseNumber(std::string_view text) {
   size_t i = 0;
   if (text[0] == '-' || text[0] == '+') plain += text[i++];
   size_t pointAt = text.find('.', i);
-  std::string_view integer = text.substr(i, pointAt == std::string_view::npos ? std::string_view::npos : pointAt - i);
-  std::string_view fraction = pointAt == std::string_view::npos ? std::string_view() : text.substr(pointAt + 1);
+  std::string_view integer =
+      text.substr(i, pointAt == std::string_view::npos ? std::string_view::npos : pointAt - i);
+  std::string_view fraction =
+      pointAt == std::string_view::npos ? std::string_view() : text.substr(pointAt + 1);
 
   // Thousands commas are taken only where they belong, so "1,23" is a typing error, not 123.
   size_t groupStart = 0;
@@ -65,9 +67,10 @@ std::optional<double> parseNumber(std::string_view text) {
   bool grouped = integer.find(',') != std::string_view::npos;
   while (true) {
     size_t comma = integer.find(',', groupStart);
-    std::string_view group = integer.substr(groupStart, comma == std::string_view::npos ? std::string_view::npos
-                                                                                      : comma - groupStart);
-    if (grouped && (firstGroup ? (group.empty() || group.size() > 3) : group.size() != 3)) return std::nullopt;
+    std::string_view group = integer.substr(
+        groupStart, comma == std::string_view::npos ? std::string_view::npos : comma - groupStart);
+    if (grouped && (firstGroup ? (group.empty() || group.size() > 3) : group.size() != 3))
+      return std::nullopt;
     for (char c : group) {
       if (c < '0' || c > '9') return std::nullopt;
       plain += c;
@@ -87,13 +90,17 @@ std::optional<double> parseNumber(std::string_view text) {
 
 std::string displayText(const engine::FieldDefinition& field, const engine::Value& value, bool money) {
   switch (value.type()) {
-    case engine::Value::Type::kNull: return {};
-    case engine::Value::Type::kText: return value.text();
+    case engine::Value::Type::kNull:
+      return {};
+    case engine::Value::Type::kText:
+      return value.text();
     case engine::Value::Type::kNumber:
       if (money) return formatMoney(value.number());
       return formatFixed(value.number(), field.decimals);
-    case engine::Value::Type::kDate: return value.date().toMdy();
-    case engine::Value::Type::kLogical: return value.logical() ? "True" : "False";
+    case engine::Value::Type::kDate:
+      return value.date().toMdy();
+    case engine::Value::Type::kLogical:
+      return value.logical() ? "True" : "False";
   }
   return {};
 }
@@ -112,7 +119,8 @@ void storeText(engine::Cursor& cursor, const engine::FieldDefinition& field, std
   switch (field.type) {
     case engine::FieldType::kNumeric: {
       std::optional<double> number = parseNumber(typed);
-      if (!number) throw engine::Error(engine::ErrorCode::kTypeMismatch, "'" + typed + "' is not a valid number.");
+      if (!number)
+        throw engine::Error(engine::ErrorCode::kTypeMismatch, "'" + typed + "' is not a valid number.");
       cursor.setFloat(field.name, *number);
       return;
     }
@@ -126,7 +134,9 @@ void storeText(engine::Cursor& cursor, const engine::FieldDefinition& field, std
       return;
     }
     case engine::FieldType::kLogical:
-    case engine::FieldType::kCharacter: cursor.setString(field.name, typed); return;
+    case engine::FieldType::kCharacter:
+      cursor.setString(field.name, typed);
+      return;
   }
 }
 

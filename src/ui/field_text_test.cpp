@@ -1,15 +1,24 @@
-#include <gtest/gtest.h>
-
 #include "ui/field_text.h"
+
+#include <gtest/gtest.h>
 
 namespace vantrel::ui {
 namespace {
 
 TEST(FieldTextTest, MoneyUsesTheDisplayFormat) {
   const std::pair<double, const char*> cases[] = {
-      {0, "0.00"},           {0.5, "0.50"},           {12.344, "12.34"},         {12.345, "12.35"},
-      {1.005, "1.01"},       {-1.005, "-1.01"},       {999.999, "1,000.00"},     {1234.5, "1,234.50"},
-      {123456, "123,456.00"}, {1234567.891, "1,234,567.89"}, {-1234.5, "-1,234.50"}, {-0.001, "0.00"},
+      {0, "0.00"},
+      {0.5, "0.50"},
+      {12.344, "12.34"},
+      {12.345, "12.35"},
+      {1.005, "1.01"},
+      {-1.005, "-1.01"},
+      {999.999, "1,000.00"},
+      {1234.5, "1,234.50"},
+      {123456, "123,456.00"},
+      {1234567.891, "1,234,567.89"},
+      {-1234.5, "-1,234.50"},
+      {-0.001, "0.00"},
       {1234567890.1, "1,234,567,890.10"},
   };
   for (const auto& [amount, shown] : cases) EXPECT_EQ(formatMoney(amount), shown) << amount;
@@ -17,11 +26,26 @@ TEST(FieldTextTest, MoneyUsesTheDisplayFormat) {
 
 TEST(FieldTextTest, NumbersAreReadAsTypedAndBadInputIsRefused) {
   const std::pair<const char*, std::optional<double>> cases[] = {
-      {"12", 12},          {" 12.50 ", 12.5},    {"-3", -3},           {"+4.25", 4.25},      {".5", 0.5},
-      {"1,234.50", 1234.5}, {"12,345,678", 12345678}, {"1234567", 1234567}, {"7.", 7},
-      {"", std::nullopt},   {"   ", std::nullopt}, {"-", std::nullopt},  {".", std::nullopt}, {"1,23", std::nullopt},
-      {"12a", std::nullopt}, {"1.2.3", std::nullopt}, {",123", std::nullopt}, {"1,2345", std::nullopt},
-      {"1.234,5", std::nullopt}, {"1 000", std::nullopt},
+      {"12", 12},
+      {" 12.50 ", 12.5},
+      {"-3", -3},
+      {"+4.25", 4.25},
+      {".5", 0.5},
+      {"1,234.50", 1234.5},
+      {"12,345,678", 12345678},
+      {"1234567", 1234567},
+      {"7.", 7},
+      {"", std::nullopt},
+      {"   ", std::nullopt},
+      {"-", std::nullopt},
+      {".", std::nullopt},
+      {"1,23", std::nullopt},
+      {"12a", std::nullopt},
+      {"1.2.3", std::nullopt},
+      {",123", std::nullopt},
+      {"1,2345", std::nullopt},
+      {"1.234,5", std::nullopt},
+      {"1 000", std::nullopt},
   };
   for (const auto& [typed, expected] : cases) EXPECT_EQ(parseNumber(typed), expected) << '"' << typed << '"';
 }

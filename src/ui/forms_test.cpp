@@ -155,6 +155,14 @@ TEST_F(FormsTest, TheNavigatorMovesChangesAndAsksBeforeDeleting) {
   click(NavigatorButton::kPost);
   EXPECT_EQ(cursor->asString("NAME"), "NEW ONE");
 
+  // Delete while inserting drops the new record and nothing else.
+  click(NavigatorButton::kInsert);
+  prompt.answer(Button::kOk);
+  click(NavigatorButton::kDelete);
+  EXPECT_EQ(cursor->state(), CursorState::kBrowse);
+  EXPECT_EQ(cursor->recordCount(), 4u);
+  EXPECT_EQ(cursor->asString("NAME"), "NEW ONE");
+
   prompt.answer(Button::kCancel).answer(Button::kOk);
   click(NavigatorButton::kDelete);
   EXPECT_EQ(prompt.last().text, RecordNavigator::kDeleteQuestion);

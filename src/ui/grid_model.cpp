@@ -18,7 +18,8 @@ constexpr int kRecordNumberTries = 64;
 
 }  // namespace
 
-GridModel::GridModel(DataSource& source, engine::Cursor& reader, std::vector<GridColumn> columns, QObject* parent)
+GridModel::GridModel(DataSource& source, engine::Cursor& reader, std::vector<GridColumn> columns,
+                     QObject* parent)
     : QAbstractTableModel(parent), m_source(source), m_reader(reader), m_columns(std::move(columns)) {
   engine::Cursor& user = m_source.cursor();
   if (&reader == &user) {
@@ -53,12 +54,14 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
   const size_t column = static_cast<size_t>(index.column());
   switch (role) {
     case Qt::DisplayRole:
-    case Qt::EditRole: return m_rows[static_cast<size_t>(index.row())].cells[column];
+    case Qt::EditRole:
+      return m_rows[static_cast<size_t>(index.row())].cells[column];
     case Qt::TextAlignmentRole: {
       bool number = m_source.cursor().field(m_fieldIndexes[column]).type == engine::FieldType::kNumeric;
       return QVariant::fromValue(Qt::AlignVCenter | (number ? Qt::AlignRight : Qt::AlignLeft));
     }
-    default: return {};
+    default:
+      return {};
   }
 }
 
@@ -84,7 +87,8 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
   runGuarded(m_source.prompt(), [&] {
     if (!m_source.beginTyping()) return;
     engine::Cursor& user = m_source.cursor();
-    storeText(user, user.field(m_fieldIndexes[static_cast<size_t>(index.column())]), value.toString().toStdString());
+    storeText(user, user.field(m_fieldIndexes[static_cast<size_t>(index.column())]),
+              value.toString().toStdString());
     stored = true;
   });
   return stored;
@@ -260,7 +264,8 @@ void GridModel::cursorChanged(engine::CursorEvent event) {
         if (user.state() == engine::CursorState::kBrowse && user.hasRecord()) {
           int row = findRow(user.recordNumber());
           // The record left behind may be gone (a delete moves on): then the window is stale.
-          const bool leftIsThere = m_current < 0 || row == m_current || m_rows[static_cast<size_t>(m_current)].inserted ||
+          const bool leftIsThere = m_current < 0 || row == m_current ||
+                                   m_rows[static_cast<size_t>(m_current)].inserted ||
                                    m_reader.gotoBookmark(m_rows[static_cast<size_t>(m_current)].bookmark);
           if (row >= 0 && leftIsThere) {
             m_current = row;
@@ -294,7 +299,9 @@ void GridModel::cursorChanged(engine::CursorEvent event) {
         }
         fill(keptScreenRow(), std::nullopt);
         return;
-      case engine::CursorEvent::kFieldChanged: refreshCurrentRow(); return;
+      case engine::CursorEvent::kFieldChanged:
+        refreshCurrentRow();
+        return;
     }
   });
 }
@@ -314,9 +321,7 @@ void GridModel::syncReader() {
   m_recordEstimate = static_cast<int64_t>(m_reader.physicalRecordCount());
 }
 
-int GridModel::keptScreenRow() const {
-  return std::clamp(m_current < 0 ? 0 : m_current, 0, m_pageSize - 1);
-}
+int GridModel::keptScreenRow() const { return std::clamp(m_current < 0 ? 0 : m_current, 0, m_pageSize - 1); }
 
 GridModel::Row GridModel::readRow(engine::Cursor& cursor) const {
   Row row;
@@ -344,6 +349,28 @@ void GridModel::refreshCurrentRow() {
   Row fresh = readRow(user);
   row.cells = std::move(fresh.cells);
   emit dataChanged(index(m_current, 0), index(m_current, columnCount() - 1));
+}
+
+void GridModel::replaceRows(std::vector<Row> rows) {
+  // Rows changed in place rather than a model reset, which would throw the
+  // view's horizontal scroll position away on every page.
+  const int before = static_cast<int>(m_rows.size());
+  const int after = static_cast<int>(rows.size());
+  m_replacing = true;
+  if (after < before) {
+    beginRemoveRows(QModelIndex(), after, before - 1);
+    m_rows.resize(static_cast<size_t>(after));
+    endRemoveRows();
+  } else if (after > before) {
+    beginInsertRows(QModelIndex(), before, after - 1);
+    m_rows.insert(m_rows.end(), std::make_move_iterator(rows.begin() + before),
+                  std::make_move_iterator(rows.end()));
+    endInsertRows();
+  }
+  const int kept = std::min(before, after);
+  std::move(rows.begin(), rows.begin() + kept, m_rows.begin());
+  if (kept > 0) emit dataChanged(index(0, 0), index(kept - 1, columnCount() - 1));
+  m_replacing = false;
 }
 
 void GridModel::fill(int screenRow, std::optional<int64_t> topPosition) {
@@ -430,12 +457,10 @@ void GridModel::fill(int screenRow, std::optional<int64_t> topPosition) {
     }
   }
 
-  beginResetModel();
-  m_rows = std::move(rows);
   m_current = current;
   m_atStart = atStart;
   m_atEnd = atEnd;
-  endResetModel();
+  replaceRows(std::move(rows));
 
   if (m_atStart) {
     m_topPosition = 0;

@@ -68,6 +68,8 @@ class GridModel : public QAbstractTableModel {
   int pageSize() const { return m_pageSize; }
   // Row of the cursor's record (or of the record being inserted); -1 when none.
   int currentRow() const { return m_current; }
+  // Rows are being replaced: a view's current index moving now is not the user's doing.
+  bool isReplacingRows() const { return m_replacing; }
 
   // Moves of the user's cursor. A pending edit is posted first; when that
   // fails the failure is shown and nothing moves.
@@ -103,6 +105,7 @@ class GridModel : public QAbstractTableModel {
   void cursorChanged(engine::CursorEvent event);
   void syncReader();
   void fill(int screenRow, std::optional<int64_t> topPosition);
+  void replaceRows(std::vector<Row> rows);
   Row readRow(engine::Cursor& cursor) const;
   int findRow(uint32_t recordNumber) const;
   void refreshCurrentRow();
@@ -118,6 +121,7 @@ class GridModel : public QAbstractTableModel {
   int m_current = -1;
   int m_pageSize = 20;
   bool m_readOnly = false;
+  bool m_replacing = false;
   bool m_atStart = true;  // nothing before the first row
   bool m_atEnd = true;    // nothing after the last row
   int64_t m_recordEstimate = 0;

@@ -29,7 +29,9 @@ class CountingFileSystem : public engine::FileSystem {
   bool isDirectory(const std::string& path) override { return m_base.isDirectory(path); }
   void remove(const std::string& path) override { m_base.remove(path); }
   void rename(const std::string& from, const std::string& to) override { m_base.rename(from, to); }
-  std::vector<std::string> listDirectory(const std::string& dir) override { return m_base.listDirectory(dir); }
+  std::vector<std::string> listDirectory(const std::string& dir) override {
+    return m_base.listDirectory(dir);
+  }
   void createDirectories(const std::string& dir) override { m_base.createDirectories(dir); }
   void syncDirectory(const std::string&) override {}
 
@@ -38,7 +40,8 @@ class CountingFileSystem : public engine::FileSystem {
  private:
   class CountingFile : public engine::File {
    public:
-    CountingFile(std::unique_ptr<engine::File> base, CountingFileSystem& fs) : m_base(std::move(base)), m_fs(fs) {
+    CountingFile(std::unique_ptr<engine::File> base, CountingFileSystem& fs)
+        : m_base(std::move(base)), m_fs(fs) {
       const std::string& p = m_base->path();
       m_isTable = p.size() > 4 && (p.substr(p.size() - 4) == ".DBF" || p.substr(p.size() - 4) == ".dbf");
     }
@@ -47,7 +50,9 @@ class CountingFileSystem : public engine::FileSystem {
       if (m_isTable) m_fs.tableBytesRead += got;
       return got;
     }
-    void writeAt(uint64_t offset, const void* buffer, size_t n) override { m_base->writeAt(offset, buffer, n); }
+    void writeAt(uint64_t offset, const void* buffer, size_t n) override {
+      m_base->writeAt(offset, buffer, n);
+    }
     uint64_t size() override { return m_base->size(); }
     void truncate(uint64_t size) override { m_base->truncate(size); }
     void sync() override {}  // test data: durability does not matter, speed does
@@ -88,7 +93,9 @@ class LargeTable {
     c->first();
     return c;
   }
-  static int orderAt(int recordNumber) { return static_cast<int>((int64_t{recordNumber} * 7919) % kRows) + 1; }
+  static int orderAt(int recordNumber) {
+    return static_cast<int>((int64_t{recordNumber} * 7919) % kRows) + 1;
+  }
 
   CountingFileSystem fs;
   vantrel::testing::TempFolder folder;
@@ -178,7 +185,9 @@ class GridTest : public ::testing::Test {
     return grid->model().data(grid->model().index(row, column)).toString();
   }
   QString currentCell(int column) const { return cell(grid->model().currentRow(), column); }
-  void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(&grid->view(), k, mods); }
+  void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QTest::keyClick(&grid->view(), k, mods);
+  }
 
   // Declared in the order they are needed: a source must not outlive its cursor.
   ScriptedPrompt prompt;
@@ -319,7 +328,8 @@ TEST_F(GridTest, ClicksKeysAndTheWheelMoveTheCursor) {
   QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, second);
   EXPECT_EQ(activated, 2);
   EXPECT_EQ(user->asString("NAME"), "BETA");
-  EXPECT_EQ(g.model().data(g.model().index(0, 2), Qt::TextAlignmentRole).toInt() & Qt::AlignRight, Qt::AlignRight);
+  EXPECT_EQ(g.model().data(g.model().index(0, 2), Qt::TextAlignmentRole).toInt() & Qt::AlignRight,
+            Qt::AlignRight);
 }
 
 TEST_F(GridTest, CellsEditTheCurrentRecordAndMovingOnPostsIt) {
@@ -391,8 +401,9 @@ TEST_F(GridTest, ADeletedRecordLeavesTheGrid) {
 TEST_F(GridTest, ADetailGridShowsTheRowsOfTheMastersRecord) {
   customers = std::make_unique<testing::CustomerFolder>();
   testing::CustomerFolder& folder = *customers;
-  folder.db.createTable("DIMS", engine::TableDefinition{
-                                    "DIMS", engine::parseFieldDefinitions("CUST_NUM C8; PCS N4"), {{"CUST_NUM", "CUST_NUM"}}});
+  folder.db.createTable(
+      "DIMS", engine::TableDefinition{
+                  "DIMS", engine::parseFieldDefinitions("CUST_NUM C8; PCS N4"), {{"CUST_NUM", "CUST_NUM"}}});
   {
     std::unique_ptr<engine::Cursor> dims = folder.db.open("DIMS");
     for (auto [cust, pcs] : {std::pair{"1001", 1}, {"1002", 2}, {"1001", 3}, {"1003", 4}, {"1002", 5}}) {
@@ -416,11 +427,15 @@ TEST_F(GridTest, ADetailGridShowsTheRowsOfTheMastersRecord) {
     return out;
   };
   EXPECT_EQ(pieces(), (std::vector<QString>{"1", "3"}));
+  key(Qt::Key_Down);
+  EXPECT_EQ(user->asInteger("PCS"), 3);
   master->next();
   EXPECT_EQ(pieces(), (std::vector<QString>{"2", "5"}));
   EXPECT_EQ(g.model().currentRow(), 0);
+  EXPECT_EQ(user->asInteger("PCS"), 2);
   master->next();
   EXPECT_EQ(pieces(), (std::vector<QString>{"4"}));
+  EXPECT_EQ(user->asInteger("PCS"), 4);
 }
 
 }  // namespace

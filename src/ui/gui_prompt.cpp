@@ -13,24 +13,36 @@ namespace {
 
 QMessageBox::StandardButton standardButton(Button button) {
   switch (button) {
-    case Button::kOk: return QMessageBox::Ok;
-    case Button::kCancel: return QMessageBox::Cancel;
-    case Button::kYes: return QMessageBox::Yes;
-    case Button::kNo: return QMessageBox::No;
-    case Button::kAbort: return QMessageBox::Abort;
-    case Button::kRetry: return QMessageBox::Retry;
-    case Button::kIgnore: return QMessageBox::Ignore;
+    case Button::kOk:
+      return QMessageBox::Ok;
+    case Button::kCancel:
+      return QMessageBox::Cancel;
+    case Button::kYes:
+      return QMessageBox::Yes;
+    case Button::kNo:
+      return QMessageBox::No;
+    case Button::kAbort:
+      return QMessageBox::Abort;
+    case Button::kRetry:
+      return QMessageBox::Retry;
+    case Button::kIgnore:
+      return QMessageBox::Ignore;
   }
   return QMessageBox::NoButton;
 }
 
 QMessageBox::Icon boxIcon(Icon icon) {
   switch (icon) {
-    case Icon::kNone: return QMessageBox::NoIcon;
-    case Icon::kInformation: return QMessageBox::Information;
-    case Icon::kWarning: return QMessageBox::Warning;
-    case Icon::kError: return QMessageBox::Critical;
-    case Icon::kQuestion: return QMessageBox::Question;
+    case Icon::kNone:
+      return QMessageBox::NoIcon;
+    case Icon::kInformation:
+      return QMessageBox::Information;
+    case Icon::kWarning:
+      return QMessageBox::Warning;
+    case Icon::kError:
+      return QMessageBox::Critical;
+    case Icon::kQuestion:
+      return QMessageBox::Question;
   }
   return QMessageBox::NoIcon;
 }
@@ -66,7 +78,8 @@ Button GuiPrompt::ask(const Question& question) {
   }
   // Escape and the title bar's close answer Cancel, else No, else the default.
   for (Button escape : {Button::kCancel, Button::kNo, question.defaultButton}) {
-    auto found = std::find_if(answers.begin(), answers.end(), [&](const auto& a) { return a.second == escape; });
+    auto found =
+        std::find_if(answers.begin(), answers.end(), [&](const auto& a) { return a.second == escape; });
     if (found != answers.end()) {
       box.setEscapeButton(found->first);
       break;

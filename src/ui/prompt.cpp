@@ -8,13 +8,20 @@ namespace vantrel::ui {
 
 const char* buttonText(Button button) {
   switch (button) {
-    case Button::kOk: return "OK";
-    case Button::kCancel: return "Cancel";
-    case Button::kYes: return "Yes";
-    case Button::kNo: return "No";
-    case Button::kAbort: return "Abort";
-    case Button::kRetry: return "Retry";
-    case Button::kIgnore: return "Ignore";
+    case Button::kOk:
+      return "OK";
+    case Button::kCancel:
+      return "Cancel";
+    case Button::kYes:
+      return "Yes";
+    case Button::kNo:
+      return "No";
+    case Button::kAbort:
+      return "Abort";
+    case Button::kRetry:
+      return "Retry";
+    case Button::kIgnore:
+      return "Ignore";
   }
   return "?";
 }

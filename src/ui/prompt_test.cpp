@@ -28,9 +28,8 @@ TEST(ScriptedPromptTest, AnswersFromTheScriptAndRecordsEveryBox) {
   EXPECT_EQ(prompt.askText("Order #"), std::nullopt);
 
   ASSERT_EQ(prompt.records().size(), 4u);
-  EXPECT_EQ(prompt.texts(),
-            (std::vector<std::string>{"Customer Already Exists! - Select a New Number", "Change Customer?", "Order #",
-                                      "Order #"}));
+  EXPECT_EQ(prompt.texts(), (std::vector<std::string>{"Customer Already Exists! - Select a New Number",
+                                                      "Change Customer?", "Order #", "Order #"}));
   EXPECT_EQ(prompt.records()[0].kind, Kind::kMessage);
   EXPECT_EQ(prompt.records()[0].icon, Icon::kWarning);
   const auto& question = prompt.records()[1];
@@ -57,7 +56,8 @@ TEST(ScriptedPromptTest, AnUnforeseenQuestionIsAFaultAnsweredWithTheDefault) {
     SCOPED_TRACE(c.name);
     ScriptedPrompt prompt;
     c.script(prompt);
-    EXPECT_EQ(prompt.confirm("Delete record?", {Button::kOk, Button::kCancel}, Button::kCancel), Button::kCancel);
+    EXPECT_EQ(prompt.confirm("Delete record?", {Button::kOk, Button::kCancel}, Button::kCancel),
+              Button::kCancel);
     ASSERT_EQ(prompt.faults().size(), 1u);
     EXPECT_NE(prompt.faults()[0].find("Delete record?"), std::string::npos);
   }
@@ -77,8 +77,10 @@ TEST(RunGuardedTest, ShowsWhatAHandlerThrowsAndCarriesOn) {
   };
   const Case cases[] = {
       {"no error", [] {}, {}, true},
-      {"engine error", [] { throw engine::Error(engine::ErrorCode::kRecordLocked, "Record is locked"); },
-       {"Record is locked"}, false},
+      {"engine error",
+       [] { throw engine::Error(engine::ErrorCode::kRecordLocked, "Record is locked"); },
+       {"Record is locked"},
+       false},
       {"other exception", [] { throw std::runtime_error("Disk gone"); }, {"Disk gone"}, false},
       {"rule that aborted", [] { throw engine::AbortOperation{}; }, {}, false},
       {"not an exception class", [] { throw 42; }, {"An unexpected error occurred."}, false},
@@ -99,8 +101,8 @@ TEST(RunGuardedTest, AGuardedSlotShowsItsErrorAndTheButtonStaysUsable) {
   QPushButton button;
   int clicks = 0;
   QObject::connect(&button, &QPushButton::clicked, &button, guarded(prompt, [&] {
-                     if (++clicks == 1) throw engine::Error(engine::ErrorCode::kNotFound, "No such order");
-                   }));
+    if (++clicks == 1) throw engine::Error(engine::ErrorCode::kNotFound, "No such order");
+  }));
   bool checkedSeen = false;
   button.setCheckable(true);
   QObject::connect(&button, &QPushButton::toggled, &button,

@@ -18,16 +18,26 @@ struct ButtonLook {
 
 ButtonLook lookOf(NavigatorButton button) {
   switch (button) {
-    case NavigatorButton::kFirst: return {"|<", "First record"};
-    case NavigatorButton::kPrior: return {"<", "Prior record"};
-    case NavigatorButton::kNext: return {">", "Next record"};
-    case NavigatorButton::kLast: return {">|", "Last record"};
-    case NavigatorButton::kInsert: return {"+", "Insert record"};
-    case NavigatorButton::kDelete: return {"-", "Delete record"};
-    case NavigatorButton::kEdit: return {"Edit", "Edit record"};
-    case NavigatorButton::kPost: return {"Post", "Post edit"};
-    case NavigatorButton::kCancel: return {"Cancel", "Cancel edit"};
-    case NavigatorButton::kRefresh: return {"Refresh", "Refresh data"};
+    case NavigatorButton::kFirst:
+      return {"|<", "First record"};
+    case NavigatorButton::kPrior:
+      return {"<", "Prior record"};
+    case NavigatorButton::kNext:
+      return {">", "Next record"};
+    case NavigatorButton::kLast:
+      return {">|", "Last record"};
+    case NavigatorButton::kInsert:
+      return {"+", "Insert record"};
+    case NavigatorButton::kDelete:
+      return {"-", "Delete record"};
+    case NavigatorButton::kEdit:
+      return {"Edit", "Edit record"};
+    case NavigatorButton::kPost:
+      return {"Post", "Post edit"};
+    case NavigatorButton::kCancel:
+      return {"Cancel", "Cancel edit"};
+    case NavigatorButton::kRefresh:
+      return {"Refresh", "Refresh data"};
   }
   return {"?", ""};
 }
@@ -111,13 +121,23 @@ void RecordNavigator::runDefault(NavigatorButton button) {
       if (m_source.prompt().confirm(kDeleteQuestion, {Button::kOk, Button::kCancel}, Button::kOk) !=
           Button::kOk)
         return;
+      if (cursor.state() == engine::CursorState::kInsert) {
+        m_source.cancel();  // the new record was never stored: dropping it is its delete
+        return;
+      }
       m_source.cancel();
       cursor.deleteRecord();
       if (cursor.eof()) cursor.last();
       return;
-    case NavigatorButton::kEdit: m_source.edit(); return;
-    case NavigatorButton::kPost: m_source.post(); return;
-    case NavigatorButton::kCancel: m_source.cancel(); return;
+    case NavigatorButton::kEdit:
+      m_source.edit();
+      return;
+    case NavigatorButton::kPost:
+      m_source.post();
+      return;
+    case NavigatorButton::kCancel:
+      m_source.cancel();
+      return;
     case NavigatorButton::kRefresh:
       m_source.post();
       cursor.refresh();
@@ -136,13 +156,25 @@ void RecordNavigator::updateButtons() {
       case NavigatorButton::kFirst:
       case NavigatorButton::kPrior:
       case NavigatorButton::kNext:
-      case NavigatorButton::kLast: enabled = hasRecord; break;
-      case NavigatorButton::kInsert: enabled = writable; break;
-      case NavigatorButton::kDelete: enabled = writable && cursor.hasRecord(); break;
-      case NavigatorButton::kEdit: enabled = writable && !editing && cursor.hasRecord(); break;
+      case NavigatorButton::kLast:
+        enabled = hasRecord;
+        break;
+      case NavigatorButton::kInsert:
+        enabled = writable;
+        break;
+      case NavigatorButton::kDelete:
+        enabled = writable && cursor.hasRecord();
+        break;
+      case NavigatorButton::kEdit:
+        enabled = writable && !editing && cursor.hasRecord();
+        break;
       case NavigatorButton::kPost:
-      case NavigatorButton::kCancel: enabled = editing; break;
-      case NavigatorButton::kRefresh: enabled = true; break;
+      case NavigatorButton::kCancel:
+        enabled = editing;
+        break;
+      case NavigatorButton::kRefresh:
+        enabled = true;
+        break;
     }
     button->setEnabled(enabled);
   }

@@ -20,7 +20,18 @@ namespace vantrel::ui {
 
 class DataSource;
 
-enum class NavigatorButton { kFirst, kPrior, kNext, kLast, kInsert, kDelete, kEdit, kPost, kCancel, kRefresh };
+enum class NavigatorButton {
+  kFirst,
+  kPrior,
+  kNext,
+  kLast,
+  kInsert,
+  kDelete,
+  kEdit,
+  kPost,
+  kCancel,
+  kRefresh
+};
 
 class RecordNavigator : public QWidget {
   Q_OBJECT

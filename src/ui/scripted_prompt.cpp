@@ -21,12 +21,18 @@ ScriptedPrompt& ScriptedPrompt::answerCancelled() {
 }
 
 void ScriptedPrompt::message(Icon icon, std::string_view text, std::string_view title) {
-  m_records.push_back(Record{Kind::kMessage, icon, std::string(text), std::string(title), {}, Button::kOk, {}});
+  m_records.push_back(
+      Record{Kind::kMessage, icon, std::string(text), std::string(title), {}, Button::kOk, {}});
 }
 
 Button ScriptedPrompt::ask(const Question& question) {
-  m_records.push_back(Record{Kind::kQuestion, question.icon, question.text, question.title, question.buttons,
-                             question.defaultButton, {}});
+  m_records.push_back(Record{Kind::kQuestion,
+                             question.icon,
+                             question.text,
+                             question.title,
+                             question.buttons,
+                             question.defaultButton,
+                             {}});
   if (m_answers.empty() || !std::holds_alternative<Button>(m_answers.front())) {
     m_faults.push_back("no button scripted for \"" + question.text + "\"");
     return question.defaultButton;
@@ -34,8 +40,8 @@ Button ScriptedPrompt::ask(const Question& question) {
   Button button = std::get<Button>(m_answers.front());
   m_answers.pop_front();
   if (std::find(question.buttons.begin(), question.buttons.end(), button) == question.buttons.end()) {
-    m_faults.push_back(std::string("scripted ") + buttonText(button) + " is not offered by \"" + question.text +
-                       "\"");
+    m_faults.push_back(std::string("scripted ") + buttonText(button) + " is not offered by \"" +
+                       question.text + "\"");
     return question.defaultButton;
   }
   return button;
@@ -43,8 +49,13 @@ Button ScriptedPrompt::ask(const Question& question) {
 
 std::optional<std::string> ScriptedPrompt::askText(std::string_view question, std::string_view initial,
                                                    std::string_view title) {
-  m_records.push_back(Record{Kind::kTextQuestion, Icon::kQuestion, std::string(question), std::string(title),
-                             {Button::kOk, Button::kCancel}, Button::kOk, std::string(initial)});
+  m_records.push_back(Record{Kind::kTextQuestion,
+                             Icon::kQuestion,
+                             std::string(question),
+                             std::string(title),
+                             {Button::kOk, Button::kCancel},
+                             Button::kOk,
+                             std::string(initial)});
   if (m_answers.empty() || !std::holds_alternative<std::optional<std::string>>(m_answers.front())) {
     m_faults.push_back("no text scripted for \"" + std::string(question) + "\"");
     return std::nullopt;

@@ -32,8 +32,11 @@ void IncrementalSearchBox::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_PageUp:
     case Qt::Key_PageDown:
       if (m_navigationTarget) {
+        // To the widget that takes the target's focus (a grid's rows).
+        QWidget* target = m_navigationTarget;
+        while (target->focusProxy()) target = target->focusProxy();
         QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text());
-        QCoreApplication::sendEvent(m_navigationTarget, &copy);
+        QCoreApplication::sendEvent(target, &copy);
         event->accept();
         return;
       }
@@ -54,7 +57,8 @@ void IncrementalSearchBox::keyPressEvent(QKeyEvent* event) {
       }
       event->accept();
       return;
-    default: break;
+    default:
+      break;
   }
   const QString typed = event->text();
   bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));

@@ -24,7 +24,7 @@ class IncrementalSearchBox : public QLineEdit {
 
   // Typed letters become upper case (key fields typed by users are upper case).
   void setUpperCase(bool upperCase) { m_upperCase = upperCase; }
-  // Where Up, Down, Page Up and Page Down go (usually the grid).
+  // Where Up, Down, Page Up and Page Down go (usually the grid; its focus proxy gets them).
   void setNavigationTarget(QWidget* target) { m_navigationTarget = target; }
   // A new sort order: sets the index, goes to the first record, empties the box and focuses it.
   void changeOrder(std::string_view tag);

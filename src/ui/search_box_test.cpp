@@ -1,13 +1,13 @@
+#include "ui/search_box.h"
+
 #include <gtest/gtest.h>
 
-#include <QTableView>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include "ui/data_grid.h"
 #include "ui/data_source.h"
 #include "ui/scripted_prompt.h"
-#include "ui/search_box.h"
 #include "ui/test_tables.h"
 
 namespace vantrel::ui {
@@ -17,8 +17,10 @@ class SearchBoxTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::unique_ptr<engine::Cursor> c = folder.db.open("CUSTOMER");
-    for (testing::Customer added : {testing::Customer{"2001", "BETTER BOXES"}, {"2002", "BETA LOGISTICS"},
-                                    {"1100", "ACME WEST"}, {"20", "ACE"}})
+    for (testing::Customer added : {testing::Customer{"2001", "BETTER BOXES"},
+                                    {"2002", "BETA LOGISTICS"},
+                                    {"1100", "ACME WEST"},
+                                    {"20", "ACE"}})
       testing::addCustomer(*c, added);
     cursor = folder.open();
     source = std::make_unique<DataSource>(*cursor, prompt, DataSource::EditMode::kExplicitEdit);
@@ -52,7 +54,7 @@ TEST_F(SearchBoxTest, EachKeyEditsTheTextAndMovesToTheNearestKey) {
       {type("2"), "2", "20"},
       {type("00"), "200", "2001"},
       {type("2"), "2002", "2002"},
-      {type("+"), "2002", "2002"},  // swallowed
+      {type("+"), "2002", "2002"},   // swallowed
       {type("9"), "20029", "2002"},  // past every key: the last record
       {press(Qt::Key_Backspace), "2002", "2002"},
       {press(Qt::Key_Backspace), "200", "2001"},
@@ -90,7 +92,7 @@ TEST_F(SearchBoxTest, EscapeOnAnEmptyBoxAndArrowsGoOnToTheWindowAndTheGrid) {
   std::unique_ptr<engine::Cursor> reader = folder.db.open("CUSTOMER");
   DataGrid grid(*source, *reader, {{"CUST_NUM"}, {"NAME"}}, &window);
   window.layout()->addWidget(&grid);
-  box->setNavigationTarget(&grid.view());
+  box->setNavigationTarget(&grid);
   QTest::keyClick(box, Qt::Key_Down);
   QTest::keyClick(box, Qt::Key_Down);
   EXPECT_EQ(cursor->asString("CUST_NUM"), "1003");

@@ -57,8 +57,9 @@ TEST(WindowManagerTest, AChildWindowExistsOnceAndComesForwardWhenAskedAgain) {
   EXPECT_TRUE(windows.isOpen("customers"));
 
   // A window that cannot be made shows nothing.
-  EXPECT_THROW(windows.show("broken", []() -> QWidget* { throw engine::Error(engine::ErrorCode::kNotFound, "no"); }),
-               engine::Error);
+  EXPECT_THROW(
+      windows.show("broken", []() -> QWidget* { throw engine::Error(engine::ErrorCode::kNotFound, "no"); }),
+      engine::Error);
   EXPECT_FALSE(windows.isOpen("broken"));
   EXPECT_EQ(area.subWindowList().size(), 2);
 }
@@ -147,7 +148,8 @@ TEST(SnapshotTest, AWindowRendersToAPngOfItsSize) {
   window.setWindowTitle("Customer Input");
   auto* layout = new QVBoxLayout(&window);
   layout->addWidget(new RecordNavigator(source));
-  layout->addWidget(new BoundForm(source, {{"CUST_NUM", "Customer #"}, {"NAME", "Name"}, {"BALANCE", "Balance"}}));
+  layout->addWidget(
+      new BoundForm(source, {{"CUST_NUM", "Customer #"}, {"NAME", "Name"}, {"BALANCE", "Balance"}}));
   window.resize(420, 260);
 
   const std::string path = folder.folder.file("customer.png");

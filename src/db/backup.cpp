@@ -1,0 +1,266 @@
+#include "db/backup.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "db/table_file_copy.h"
+#include "engine/error.h"
+
+namespace vantrel::db {
+namespace {
+
+namespace fsys = std::filesystem;
+
+constexpr const char* kRestoreJournal = "RESTORE.JNL";
+constexpr const char* kNewSuffix = ".restore-new";
+constexpr const char* kOldSuffix = ".restore-old";
+
+bool endsWith(const std::string& s, const std::string& suffix) {
+  return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// A copy on its way in, whole or still being written.
+bool isIncoming(const std::string& name) {
+  return endsWith(name, kNewSuffix) || endsWith(name, std::string(kNewSuffix) + ".tmp");
+}
+
+void stampLastBackup(engine::Database& db) {
+  try {
+    auto company = db.open("COMPANY");
+    company->first();
+    if (!company->hasRecord() || !company->tryEdit()) return;
+    company->setDate("LAST_BKUP", engine::Date::today());
+    company->post();
+  } catch (const engine::Error&) {
+    // The backup itself is complete; a date that could not be written is only shown older.
+  }
+}
+
+// One file of the restore: the backup's copy waits beside its target under
+// a temporary name until every copy is made. An empty `incoming` means the
+// target only goes away (an index file the backup does not have).
+struct Swap {
+  std::string target;
+  std::string incoming;
+  bool movedAside = false;
+  bool movedIn = false;
+};
+
+void rollBack(engine::FileSystem& fs, std::vector<Swap>& swaps) {
+  for (auto it = swaps.rbegin(); it != swaps.rend(); ++it) {
+    if (it->movedIn) fs.remove(it->target);
+    if (it->movedAside) fs.rename(it->target + kOldSuffix, it->target);
+  }
+}
+
+}  // namespace
+
+const std::vector<std::string>& backupTableList() {
+  static const std::vector<std::string> list = {
+      "AGENTS",   "AGTAUDIT", "COC",      "COMPANY",  "CUSTOMER", "DATATEMP", "DIALDAT",  "DIALDAT2", "DIALDAT3",
+      "DIALDATCOC", "DIMS",   "HAWB",     "HAWBBACH", "HAWBHIST", "HAWBIMPO", "HAWBT",    "HAWBTI",   "INTERNAT",
+      "LOOKUP",   "MASTERWB", "MSTDTLWB", "NOTES",    "PARTS",    "PARTSDTL", "PO_DTL",   "QBOOKAR",  "QBOOKARD",
+      "QUOTE",    "RATES",    "REPORTS",  "RMA",      "SHIPTO",   "USERS",    "VANTREL_SCHEDULE", "ZIPCODE"};
+  return list;
+}
+
+std::string defaultBackupFolder(const std::string& dataFolder) {
+  return engine::joinPath(dataFolder, "Backup");
+}
+
+bool sameFolder(const std::string& a, const std::string& b) {
+  auto canonical = [](const std::string& p) {
+    fsys::path path = fsys::absolute(p.empty() ? fsys::path(".") : fsys::path(p));
+    std::error_code ec;
+    fsys::path c = fsys::weakly_canonical(path, ec);
+    std::string s = (ec ? path : c).lexically_normal().string();
+    while (s.size() > 1 && s.back() == '/') s.pop_back();
+    return s;
+  };
+  return canonical(a) == canonical(b);
+}
+
+std::string cannotCreateMessage(const std::string& folder) { return "Cannot create " + folder; }
+std::string folderMissingMessage(const std::string& folder) { return "Directory " + folder + " does not exist!"; }
+
+BackupResult backupTables(engine::Database& db, const std::string& target, const TableStep& step) {
+  BackupResult result;
+  engine::FileSystem& fs = db.fileSystem();
+  if (sameFolder(db.path(), target)) {
+    result.status = BackupStatus::kSameFolder;
+    return result;
+  }
+  try {
+    if (!fs.isDirectory(target)) fs.createDirectories(target);
+  } catch (const engine::Error& e) {
+    result.status = BackupStatus::kCannotCreate;
+    result.detail = e.what();
+    return result;
+  }
+  const auto& tables = backupTableList();
+  try {
+    for (size_t i = 0; i < tables.size(); ++i) {
+      const std::string& name = tables[i];
+      if (step) step(static_cast<int>(i), static_cast<int>(tables.size()), name);
+      std::string dbf = engine::resolvePath(fs, db.path(), name + ".DBF");
+      std::string cdx = engine::resolvePath(fs, db.path(), name + ".CDX");
+      std::string bak = engine::resolvePath(fs, db.path(), name + ".BAK");
+      std::vector<std::string> files;
+      for (const std::string& f : {dbf, cdx, bak})
+        if (fs.exists(f)) files.push_back(f);
+      if (files.empty()) continue;
+      std::unique_ptr<TableCopyLock> lock;
+      if (fs.exists(dbf)) lock = std::make_unique<TableCopyLock>(fs, dbf, cdx);
+      for (const std::string& f : files) {
+        std::string to = engine::joinPath(target, fsys::path(f).filename().string());
+        copyWholeFile(fs, f, to);
+        result.copied.push_back(to);
+      }
+    }
+    fs.syncDirectory(target);
+  } catch (const engine::Error& e) {
+    result.status = BackupStatus::kFailed;
+    result.detail = e.what();
+    return result;
+  }
+  stampLastBackup(db);
+  result.status = BackupStatus::kDone;
+  return result;
+}
+
+bool hasRestoreLeftovers(engine::FileSystem& fs, const std::string& folder) {
+  for (const std::string& name : fs.listDirectory(folder))
+    if (name == kRestoreJournal || isIncoming(name) || endsWith(name, kOldSuffix)) return true;
+  return false;
+}
+
+bool settleInterruptedRestore(engine::FileSystem& fs, const std::string& folder) {
+  const std::string journal = engine::joinPath(folder, kRestoreJournal);
+  const bool swapping = fs.exists(journal);
+  bool rolledBack = false;
+  for (const std::string& name : fs.listDirectory(folder)) {
+    std::string path = engine::joinPath(folder, name);
+    if (isIncoming(name)) {
+      fs.remove(path);
+    } else if (endsWith(name, kOldSuffix)) {
+      if (swapping) {
+        fs.rename(path, path.substr(0, path.size() - std::string(kOldSuffix).size()));
+        rolledBack = true;
+      } else {
+        fs.remove(path);
+      }
+    }
+  }
+  fs.syncDirectory(folder);
+  fs.remove(journal);
+  fs.syncDirectory(folder);
+  return rolledBack;
+}
+
+RestoreResult restoreTables(engine::Database& db, const std::string& source, const TableStep& step) {
+  RestoreResult result;
+  engine::FileSystem& fs = db.fileSystem();
+  const std::string& folder = db.path();
+  if (sameFolder(folder, source)) {
+    result.status = RestoreStatus::kSameFolder;
+    return result;
+  }
+  if (!fs.isDirectory(source)) {
+    result.status = RestoreStatus::kMissingFolder;
+    return result;
+  }
+  const auto& tables = backupTableList();
+  // Held exclusively from the lock check until the swap is over, so that
+  // nobody opens a table in between. File locks rather than opens: a
+  // damaged table, the usual reason for a restore, must not stop it.
+  std::vector<std::unique_ptr<ExclusiveTableHold>> held;
+  auto holdAll = [&] {
+    held.clear();
+    for (const std::string& name : tables) {
+      std::string dbf = engine::resolvePath(fs, folder, name + ".DBF");
+      if (!fs.exists(dbf)) continue;
+      if (auto hold = ExclusiveTableHold::tryHold(fs, dbf))
+        held.push_back(std::move(hold));
+      else
+        result.inUse.push_back(name);
+    }
+    return result.inUse.empty();
+  };
+  std::vector<Swap> swaps;
+  try {
+    bool available = holdAll();
+    if (available && hasRestoreLeftovers(fs, folder)) {
+      // A restore that died part way: put the folder back as it was first,
+      // which swaps the table files the holds are on.
+      held.clear();
+      settleInterruptedRestore(fs, folder);
+      available = holdAll();
+    }
+    if (!available) {
+      held.clear();
+      result.status = RestoreStatus::kInUse;
+      return result;
+    }
+
+    std::vector<std::string> names;
+    for (size_t i = 0; i < tables.size(); ++i) {
+      const std::string& name = tables[i];
+      if (step) step(static_cast<int>(i), static_cast<int>(tables.size()), name);
+      std::string fromDbf = engine::resolvePath(fs, source, name + ".DBF");
+      if (!fs.exists(fromDbf)) continue;
+      std::string fromCdx = engine::resolvePath(fs, source, name + ".CDX");
+      Swap table{engine::resolvePath(fs, folder, name + ".DBF"), ""};
+      table.incoming = table.target + kNewSuffix;
+      swaps.push_back(table);
+      copyWholeFile(fs, fromDbf, table.incoming);
+      Swap index{engine::resolvePath(fs, folder, name + ".CDX"), ""};
+      if (fs.exists(fromCdx)) {
+        index.incoming = index.target + kNewSuffix;
+        swaps.push_back(index);
+        copyWholeFile(fs, fromCdx, index.incoming);
+      } else if (fs.exists(index.target)) {
+        swaps.push_back(index);
+      }
+      names.push_back(name);
+    }
+    fs.syncDirectory(folder);
+
+    const std::string journal = engine::joinPath(folder, kRestoreJournal);
+    fs.open(journal, engine::OpenMode::kCreate)->sync();
+    fs.syncDirectory(folder);
+    try {
+      for (Swap& s : swaps) {
+        if (fs.exists(s.target)) {
+          fs.rename(s.target, s.target + kOldSuffix);
+          s.movedAside = true;
+        }
+        if (!s.incoming.empty()) {
+          fs.rename(s.incoming, s.target);
+          s.movedIn = true;
+        }
+      }
+      fs.syncDirectory(folder);
+    } catch (...) {
+      rollBack(fs, swaps);
+      fs.syncDirectory(folder);
+      fs.remove(journal);
+      throw;
+    }
+    // From here the restore stands; what follows only tidies up.
+    fs.remove(journal);
+    fs.syncDirectory(folder);
+    for (const Swap& s : swaps)
+      if (s.movedAside) fs.remove(s.target + kOldSuffix);
+    result.restored = names;
+  } catch (const engine::Error& e) {
+    for (const Swap& s : swaps)
+      if (!s.incoming.empty()) fs.remove(s.incoming);
+    result.status = RestoreStatus::kFailed;
+    result.detail = e.what();
+    return result;
+  }
+  result.status = RestoreStatus::kDone;
+  return result;
+}
+
+}  // namespace vantrel::db

@@ -1,0 +1,186 @@
+// The runner as windows use it: the preview window (place, page width,
+// navigation, export), printing through Qt's print support with copies,
+// the runner state flags and the closing events.
+#include "documents/report_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QScreen>
+#include <filesystem>
+
+#include "documents/report_preview.h"
+#include "engine/database.h"
+#include "testing/child_process.h"
+#include "testing/temp_folder.h"
+#include "ui/scripted_prompt.h"
+
+namespace vantrel::documents {
+namespace {
+
+// 30 rows at 11 to a page: three pages.
+const char* kLayout = R"(
+page 300 200
+margins 20
+table Items ITEMS
+section PH height=20
+  field 0 0 200 20 : "Items page " + ToText(PageNumber, 0)
+section D height=12
+  field 0 0 200 12 : {Items.NAME}
+)";
+
+class ReportRunnerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(m_dir.file("data"));
+    engine::Database db(m_dir.file("data"));
+    db.createTable("ITEMS", "NAME C20");
+    auto t = db.open("ITEMS");
+    for (int i = 1; i <= 30; ++i) {
+      t->append();
+      t->setString("NAME", "item " + std::to_string(i));
+      t->post();
+    }
+    testing::writeFile(m_dir.file("data/B_ITEMS.rpt"), kLayout);
+    m_request.windowTitle = "Items - B_ITEMS.rpt";
+    m_request.reportFile = "B_ITEMS.rpt";
+  }
+
+  static int pdfPages(const std::string& pdf) {
+    testing::ProcessResult r = testing::runProcess("/usr/bin/pdfinfo", {pdf});
+    size_t at = r.out.find("Pages:");
+    return at == std::string::npos ? -1 : std::stoi(r.out.substr(at + 6));
+  }
+
+  testing::TempFolder m_dir;
+  ui::ScriptedPrompt m_prompt;
+  ReportRunner m_runner{{m_dir.file("data"), m_dir.file("program")}, m_prompt};
+  ReportRequest m_request;
+};
+
+TEST_F(ReportRunnerTest, PreviewOpensAtPageWidthAndPagesOnDemand) {
+  EXPECT_EQ(m_runner.run(m_request), JobState::kCompleted);
+  ReportPreview* preview = m_runner.lastPreview();
+  ASSERT_NE(preview, nullptr);
+  EXPECT_TRUE(preview->isVisible());
+  EXPECT_EQ(preview->windowTitle(), "Items - B_ITEMS.rpt");
+  QRect screen = QGuiApplication::primaryScreen()->geometry();
+  QRect frame = preview->geometry();
+  EXPECT_EQ(frame.height(), screen.height() - 140);
+  EXPECT_EQ(frame.width(), screen.width() - 20);
+  EXPECT_EQ(frame.top(), 70);
+  EXPECT_EQ(frame.left(), 10);
+
+  EXPECT_FALSE(preview->allPagesKnown());
+  EXPECT_EQ(preview->pageLabel(), "Page 1 of 2+");
+  preview->nextPage();
+  EXPECT_EQ(preview->currentPage(), 2);
+  preview->lastPage();
+  EXPECT_TRUE(preview->allPagesKnown());
+  EXPECT_EQ(preview->pageLabel(), "Page 3 of 3");
+  preview->nextPage();
+  EXPECT_EQ(preview->currentPage(), 3);
+  preview->firstPage();
+  preview->previousPage();
+  EXPECT_EQ(preview->currentPage(), 1);
+  EXPECT_EQ(preview->page(2).items.front().text, "Items page 2");
+
+  std::string pdf = m_dir.file("export.pdf");
+  EXPECT_EQ(preview->exportPdf(QString::fromStdString(pdf)), 3);
+  EXPECT_EQ(pdfPages(pdf), 3);
+  preview->close();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(m_runner.lastPreview(), nullptr);  // freed on close
+}
+
+TEST_F(ReportRunnerTest, ClosingEventsSwitchThePrinterFlagsOffAndAskTheInvoiceQuestion) {
+  struct Case {
+    const char* title;
+    bool asks;
+  };
+  const Case cases[] = {{"INVOICE", true},
+                        {"INVOICE - B_INV.rpt", true},
+                        {"Invoice", false},
+                        {"INVOIC", false},
+                        {"Items - B_ITEMS.rpt", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    int asked = 0;
+    m_runner.setInvoiceClosedHandler([&] { ++asked; });
+    m_runner.state().fixedPrinter = true;
+    m_request.windowTitle = c.title;
+    m_runner.run(m_request);
+    ASSERT_NE(m_runner.lastPreview(), nullptr);
+    EXPECT_EQ(asked, 0);  // nothing until the window closes
+    EXPECT_TRUE(m_runner.state().fixedPrinter);
+    m_runner.lastPreview()->close();
+    EXPECT_EQ(asked, c.asks ? 1 : 0);
+    EXPECT_FALSE(m_runner.state().fixedPrinter);
+    EXPECT_FALSE(m_runner.state().outputToPrinter);
+  }
+}
+
+TEST_F(ReportRunnerTest, PrintsEveryCopyThroughQtPrintSupport) {
+  for (int copies : {1, 2}) {
+    SCOPED_TRACE(copies);
+    QPrinter printer(QPrinter::HighResolution);
+    std::string out = m_dir.file("printed" + std::to_string(copies) + ".pdf");
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(out));
+    m_runner.state().outputToPrinter = true;
+    m_request.copies = copies;
+    QString closedTitle;
+    QObject::connect(&m_runner, &ReportRunner::outputClosed, [&](const QString& t) { closedTitle = t; });
+    EXPECT_EQ(m_runner.runToPrinter(m_request, printer), JobState::kCompleted);
+    EXPECT_EQ(pdfPages(out), 3 * copies);
+    EXPECT_EQ(closedTitle, "Items - B_ITEMS.rpt");  // printing ended
+    EXPECT_FALSE(m_runner.state().outputToPrinter);
+  }
+}
+
+TEST_F(ReportRunnerTest, OutputToPrinterWithoutAnyPrinterFailsAndResetsTheFlags) {
+  if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "this machine has printers";
+  m_runner.state().outputToPrinter = true;
+  m_runner.state().fixedPrinter = true;
+  m_runner.state().rememberedPrinter = 3;
+  EXPECT_THROW(m_runner.run(m_request), ReportError);
+  EXPECT_FALSE(m_runner.state().outputToPrinter);
+  EXPECT_FALSE(m_runner.state().fixedPrinter);
+}
+
+TEST_F(ReportRunnerTest, TopMarginSortIndexAndErrors) {
+  m_runner.setWaybillLines(72);  // half an inch
+  EXPECT_EQ(m_runner.topMarginTwipsValue(), 720);
+  m_runner.run(m_request);
+  EXPECT_DOUBLE_EQ(m_runner.lastPreview()->page(1).items.front().rect.top(), 20);  // the flag is off
+  m_runner.lastPreview()->close();
+
+  m_runner.state().applyTopMargin = true;
+  m_runner.run(m_request);
+  EXPECT_DOUBLE_EQ(m_runner.lastPreview()->page(1).items.front().rect.top(), 36);
+  m_runner.lastPreview()->close();
+
+  m_runner.setWaybillLines(0);  // 0 leaves the report's own margin
+  m_runner.run(m_request);
+  EXPECT_DOUBLE_EQ(m_runner.lastPreview()->page(1).items.front().rect.top(), 20);
+  m_runner.lastPreview()->close();
+
+  m_request.sortIndex = 0;
+  int pages = 0;
+  EXPECT_EQ(m_runner.runToPdf(m_request, QString::fromStdString(m_dir.file("s.pdf")), &pages),
+            JobState::kCompleted);
+  EXPECT_EQ(pages, 3);
+  EXPECT_EQ(m_prompt.texts(), std::vector<std::string>{"SortIndex Disabled"});
+
+  m_request.sortIndex = -1;
+  m_request.reportFile = "B_MISSING.rpt";
+  m_runner.state().outputToPrinter = true;
+  EXPECT_THROW(m_runner.runToPdf(m_request, QString::fromStdString(m_dir.file("m.pdf"))), ReportError);
+  EXPECT_FALSE(m_runner.state().outputToPrinter);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);  // the hourglass is gone after an error
+}
+
+}  // namespace
+}  // namespace vantrel::documents

@@ -1,0 +1,79 @@
+// The "Customer Input" window: every field of a customer on four pages
+// (general information, tariffs, special requests, remarks), a navigator
+// whose Post runs the save step (a "SAME" billing name takes the customer's
+// address), the tariff copy from another customer, the search and the
+// remark codes help. The customer number can be typed only after Insert.
+// Closing saves, and throws away a blank record left by Insert.
+#pragma once
+
+#include <QWidget>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/cursor.h"
+
+class QLineEdit;
+class QTabWidget;
+
+namespace vantrel::db {
+class DataModule;
+}
+
+namespace vantrel::ui {
+class BoundForm;
+class DataSource;
+class RecordNavigator;
+}  // namespace vantrel::ui
+
+namespace vantrel::parties {
+
+class CustomerInputWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Acquires the Customer cursor for the window's life and goes to `key`
+  // (left where it is when blank or not found). `option18` starts the
+  // window's own searches.
+  CustomerInputWindow(db::DataModule& data, const std::string& key, char option18, QWidget* parent = nullptr);
+  ~CustomerInputWindow() override;
+
+  // Navigator Post and leaving the billing name.
+  void save();
+  // "&Execute Copy" with the number in the "Copy Tariffs From:" box.
+  void copyTariffsFromBox();
+  // "&Search": positions on the customer the search returned.
+  void search();
+  void showCodesHelp();
+
+  engine::Cursor& customer() const;
+  ui::RecordNavigator* navigator() const { return m_navigator; }
+  QLineEdit* numberBox() const { return m_number; }
+  QLineEdit* copyFromBox() const { return m_copyFrom; }
+  QTabWidget* pages() const { return m_pages; }
+  QWidget* fieldWidget(std::string_view field) const;
+
+  static const char* codesHelpText();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  QWidget* generalPage();
+  QWidget* tariffPage();
+  QWidget* linesPage(const char* prefix, const QString& caption, bool withCodes);
+
+  db::DataModule& m_data;
+  char m_option18;
+  std::unique_ptr<ui::DataSource> m_source;
+  std::vector<ui::BoundForm*> m_forms;
+  std::vector<std::pair<std::string, QWidget*>> m_tariffFields;
+  QTabWidget* m_pages = nullptr;
+  ui::RecordNavigator* m_navigator = nullptr;
+  QLineEdit* m_number = nullptr;
+  QLineEdit* m_copyFrom = nullptr;
+};
+
+}  // namespace vantrel::parties

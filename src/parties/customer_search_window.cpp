@@ -1,0 +1,47 @@
+// The customer search.
+#include "parties/customer_search_window.h"
+
+#include "ui/prompt.h"
+#include "ui/search_box.h"
+
+namespace vantrel::parties {
+
+CustomerSearchWindow::CustomerSearchWindow(db::DataModule& data, char option18, bool addMode, QWidget* parent)
+    : PartySearchWindow(data,
+                        Setup{"TCustSearch",
+                              tr("Customer Search"),
+                              "CUSTOMER",
+                              "CustSrch",
+                              "Customer",
+                              nullptr,
+                              "CUST_NUM",
+                              &customerSearchOrders(),
+                              customerSearchStart(option18),
+                              {{"CUST_NUM", tr("Customer #")},
+                               {"NAME", tr("Customer Name")},
+                               {"ATTENTION", tr("Contact")},
+                               {"PHONE", tr("Phone#")},
+                               {"ADDRESS", tr("Address")},
+                               {"CITY_ST", tr("City")},
+                               {"INACTIVE", tr("Inactive")}},
+                              tr("Include Inactive Customers"),
+                              QRect(25, 110, 865, 400)},
+                        parent) {
+  if (addMode) {
+    setLabelText(tr(kCustomerAddModeLabel));
+    connect(searchBox(), &ui::IncrementalSearchBox::plusPressed, this,
+            ui::guarded(prompt(), [this] { add(); }));
+  }
+}
+
+AddResult CustomerSearchWindow::addFromText(engine::Cursor& working, const std::string& text, std::string& key) {
+  return addCustomer(working, text, prompt(), key);
+}
+
+SearchOutcome runCustomerSearch(db::DataModule& data, char option18, bool addMode, QWidget* parent) {
+  CustomerSearchWindow window(data, option18, addMode, parent);
+  window.exec();
+  return window.outcome();
+}
+
+}  // namespace vantrel::parties

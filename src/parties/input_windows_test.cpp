@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTest>
+
+#include "parties/agent_input_window.h"
+#include "parties/agent_search_window.h"
+#include "parties/customer_input_window.h"
+#include "parties/customer_record.h"
+#include "parties/parties_test_fixture.h"
+#include "ui/bound_form.h"
+#include "ui/record_navigator.h"
+#include "ui/search_box.h"
+#include "ui/snapshot.h"
+
+namespace vantrel::parties {
+namespace {
+
+void typeInto(QWidget* box, const QString& text) {
+  ASSERT_TRUE(box);
+  auto* edit = qobject_cast<QLineEdit*>(box);
+  ASSERT_TRUE(edit);
+  edit->setFocus();
+  edit->selectAll();
+  QTest::keyClicks(edit, text);
+}
+
+class InputWindowTest : public PartiesTest {
+ protected:
+  void SetUp() override {
+    PartiesTest::SetUp();
+    Fields source = {{"CUST_NUM", "RATED"}, {"NAME", "RATED CO"}, {"FUELCHRATE", 7.5}};
+    int n = 0;
+    for (const char* family : kTariffFamilies) {
+      source.emplace_back(std::string("T_") + family + "_MIN", 10.0 + n);
+      for (int zone = 1; zone <= kTariffZones; ++zone)
+        source.emplace_back(std::string("T_") + family + "_Z_" + std::to_string(zone), n + zone / 10.0);
+      ++n;
+    }
+    for (int zone = 1; zone <= kTariffZones; ++zone) {
+      source.emplace_back("T_ZIP_Z_" + std::to_string(zone), 100 * zone);
+      source.emplace_back("T_LBL_Z_" + std::to_string(zone), std::string(1, char('A' + zone)));
+    }
+    addRow("CUSTOMER", source);
+    addRow("CUSTOMER", {{"CUST_NUM", "ACME"}, {"NAME", "ACME FREIGHT"}, {"ADDRESS", "1 MAIN ST"},
+                        {"CITY_ST", "CHICAGO"}, {"STATE", "IL"}, {"ZIP", "60601"}, {"COUNTRY", "USA"},
+                        {"ATTENTION", "PAT LEE"}, {"BILL_NAME", "OTHER CO"}});
+    addRow("AGENTS", {{"AIRPORT", "ORD"}, {"NAME", "CHICAGO CARTAGE"}});
+  }
+};
+
+TEST_F(InputWindowTest, PostWithBillNameSameCopiesTheAddressIntoTheBillingBlock) {
+  CustomerInputWindow window(*m_data, "ACME    ", ' ');
+  window.show();
+  ASSERT_EQ(window.customer().asString("CUST_NUM"), "ACME");
+  EXPECT_TRUE(window.numberBox()->isReadOnly());
+  typeInto(window.fieldWidget("BILL_NAME"), "same");
+  window.navigator()->press(ui::NavigatorButton::kPost);
+  auto row = stored("CUSTOMER", "CUST_NUM", "ACME");
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->asString("BILL_NAME"), "ACME FREIGHT");
+  EXPECT_EQ(row->asString("BILL_OTHER"), "PAT LEE");
+  EXPECT_EQ(row->asString("BILL_STR"), "1 MAIN ST");
+  EXPECT_EQ(row->asString("BILL_CITY"), "CHICAGO");
+  EXPECT_EQ(row->asString("BILL_STATE"), "IL");
+  EXPECT_EQ(row->asString("BILL_ZIP"), "60601");
+  EXPECT_EQ(row->asString("BILL_CTRY"), "USA");
+}
+
+TEST_F(InputWindowTest, TariffsAreCopiedFieldForFieldAndAnUnknownSourceIsReported) {
+  CustomerInputWindow window(*m_data, "ACME", ' ');
+  window.copyFromBox()->setText("NOBODY");
+  window.copyTariffsFromBox();
+  EXPECT_EQ(m_prompt.last().text, "Could not find Customer # NOBODY");
+  EXPECT_DOUBLE_EQ(stored("CUSTOMER", "CUST_NUM", "ACME")->asFloat("T_SAME_MIN"), 0);
+
+  window.copyFromBox()->setText(" RATED ");
+  window.copyTariffsFromBox();
+  auto copy = stored("CUSTOMER", "CUST_NUM", "ACME");
+  auto from = stored("CUSTOMER", "CUST_NUM", "RATED");
+  int compared = 0;
+  for (int i = 0; i < from->fieldCount(); ++i) {
+    const std::string name = from->field(i).name;
+    if (name.rfind("T_", 0) != 0 && name != "FUELCHRATE") continue;
+    EXPECT_EQ(copy->asString(name), from->asString(name)) << name;
+    ++compared;
+  }
+  EXPECT_EQ(compared, 1 + 7 + 7 * 8 + 8 + 8);
+  EXPECT_EQ(copy->asString("NAME"), "ACME FREIGHT");
+}
+
+TEST_F(InputWindowTest, DeletingBelowLevelFiveIsRefusedThroughTheNavigator) {
+  for (int level : {4, 5}) {
+    SCOPED_TRACE(level);
+    m_data->user().level = level;
+    {
+      CustomerInputWindow customers(*m_data, "ACME", ' ');
+      m_prompt.answer(ui::Button::kYes);
+      customers.navigator()->press(ui::NavigatorButton::kDelete);
+    }
+    AgentInputWindow agents(*m_data, "ORD");
+    m_prompt.answer(ui::Button::kYes);
+    agents.navigator()->press(ui::NavigatorButton::kDelete);
+    const bool refused = level < 5;
+    EXPECT_EQ(stored("CUSTOMER", "CUST_NUM", "ACME") != nullptr, refused);
+    EXPECT_EQ(stored("AGENTS", "AIRPORT", "ORD") != nullptr, refused);
+    if (refused) {
+      const auto texts = m_prompt.texts();
+      EXPECT_NE(std::find(texts.begin(), texts.end(), "You are not authorized to delete customers"), texts.end());
+      EXPECT_EQ(texts.back(), "You are not authorized to delete agents");
+    }
+    m_prompt.clear();
+  }
+}
+
+TEST_F(InputWindowTest, TheAgentWindowCompletesAnAgentAddedInTheSearchOrDropsIt) {
+  for (bool keep : {true, false}) {
+    SCOPED_TRACE(keep);
+    ui::CursorLease hold(*m_data, "Agents", "AIRPORT");
+    {
+      AgentSearchWindow search(*m_data, hold.cursor());
+      search.show();
+      QTest::keyClicks(search.searchBox(), keep ? "AB1" : "AB2");
+      search.add();
+    }
+    AgentInputWindow window(*m_data, std::move(hold), keep ? "AB1" : "AB2");
+    ASSERT_EQ(window.agent().state(), engine::CursorState::kInsert);
+    typeInto(window.form()->widget("NAME"), "ALPHA BRAVO");
+    if (!keep) window.navigator()->press(ui::NavigatorButton::kCancel);
+    window.close();
+    auto row = stored("AGENTS", "AIRPORT", keep ? "AB1" : "AB2");
+    ASSERT_EQ(row != nullptr, keep);
+    if (keep) EXPECT_EQ(row->asString("NAME"), "ALPHA BRAVO");
+  }
+}
+
+TEST_F(InputWindowTest, TheInputWindowsRenderToPng) {
+  CustomerInputWindow customers(*m_data, "RATED", ' ');
+  AgentInputWindow agents(*m_data, "ORD");
+  customers.resize(1000, 620);
+  agents.resize(600, 700);
+  for (int page = 0; page < customers.pages()->count(); ++page) {
+    customers.pages()->setCurrentIndex(page);
+    const QString path = QString::fromStdString(m_dir.file("TCustForm" + std::to_string(page) + ".png"));
+    ui::renderToPng(customers, path);
+    EXPECT_EQ(QImage(path).size(), customers.size());
+  }
+  const QString path = QString::fromStdString(m_dir.file("TAgentForm.png"));
+  ui::renderToPng(agents, path);
+  EXPECT_EQ(QImage(path).size(), agents.size());
+}
+
+}  // namespace
+}  // namespace vantrel::parties
