@@ -10,6 +10,10 @@
 #include "engine/database.h"
 #include "ui/prompt.h"
 
+namespace vantrel::documents {
+class ReportRunner;
+}
+
 namespace vantrel::app {
 
 struct AppContext {
@@ -18,6 +22,7 @@ struct AppContext {
   db::DataModule& data;
   ui::Prompt& prompt;
   CompanySettings settings;
+  documents::ReportRunner* reports = nullptr;  // every report and form runs through it
 };
 
 }  // namespace vantrel::app

@@ -54,7 +54,8 @@ BackupWindow::BackupWindow(AppContext& context, Mode mode, QWidget* parent)
   m_table = new QLabel(this);
   m_table->setObjectName("lblTable");
   layout->addWidget(m_table);
-  layout->addWidget(new QLabel(tr("Make sure you have enough space available on your Hard Disk before proceeding."), this));
+  layout->addWidget(
+      new QLabel(tr("Make sure you have enough space available on your Hard Disk before proceeding."), this));
   m_progress = new QProgressBar(this);
   m_progress->setRange(0, static_cast<int>(db::backupTableList().size()));
   m_progress->setValue(0);
@@ -141,14 +142,21 @@ bool BackupWindow::runContinue() {
 }
 
 bool BackupWindow::backup(const std::string& target) {
-  db::BackupResult r = db::backupTables(m_ctx.database, target, [this](int i, int, const std::string& table) {
-    step("Backing up", i, table);
-  });
+  db::BackupResult r = db::backupTables(
+      m_ctx.database, target, [this](int i, int, const std::string& table) { step("Backing up", i, table); });
   switch (r.status) {
-    case db::BackupStatus::kDone: showLastBackup(); return true;
-    case db::BackupStatus::kSameFolder: m_ctx.prompt.warning(db::kSameFolderMessage); return false;
-    case db::BackupStatus::kCannotCreate: m_ctx.prompt.error(db::cannotCreateMessage(target)); return false;
-    case db::BackupStatus::kFailed: m_ctx.prompt.error(withReason(db::kBackupFailedMessage, r.detail)); return false;
+    case db::BackupStatus::kDone:
+      showLastBackup();
+      return true;
+    case db::BackupStatus::kSameFolder:
+      m_ctx.prompt.warning(db::kSameFolderMessage);
+      return false;
+    case db::BackupStatus::kCannotCreate:
+      m_ctx.prompt.error(db::cannotCreateMessage(target));
+      return false;
+    case db::BackupStatus::kFailed:
+      m_ctx.prompt.error(withReason(db::kBackupFailedMessage, r.detail));
+      return false;
   }
   return false;
 }
@@ -163,27 +171,39 @@ bool BackupWindow::restore(const std::string& source) {
     m_ctx.prompt.warning(db::folderMissingMessage(source));
     return false;
   }
-  if (m_ctx.prompt.confirm(db::kRestoreQuestion, {ui::Button::kYes, ui::Button::kCancel}, ui::Button::kCancel) !=
-      ui::Button::kYes) {
+  if (m_ctx.prompt.confirm(db::kRestoreQuestion, {ui::Button::kYes, ui::Button::kCancel},
+                           ui::Button::kCancel) != ui::Button::kYes) {
     m_ctx.prompt.info(db::kRestoreCancelledMessage);
     return false;
   }
   db::RestoreResult r;
   {
+    // Closed through the restore and the reindex after it, which both need the tables to themselves.
     db::ClosedCursors closed(m_ctx.data);
-    r = db::restoreTables(m_ctx.database, source, [this](int i, int, const std::string& table) {
-      step("Restoring file", i, table);
-    });
+    r = db::restoreTables(m_ctx.database, source,
+                          [this](int i, int, const std::string& table) { step("Restoring file", i, table); });
+    if (r.status == db::RestoreStatus::kDone) {
+      IndexWindow index(m_ctx, this);
+      index.runReindex();
+    }
   }
   switch (r.status) {
-    case db::RestoreStatus::kDone: break;
-    case db::RestoreStatus::kSameFolder: m_ctx.prompt.warning(db::kSameFolderMessage); return false;
-    case db::RestoreStatus::kMissingFolder: m_ctx.prompt.warning(db::folderMissingMessage(source)); return false;
-    case db::RestoreStatus::kInUse: m_ctx.prompt.warning(db::lockCheckMessage(r.inUse)); return false;
-    case db::RestoreStatus::kFailed: m_ctx.prompt.error(withReason(db::kRestoreFailedMessage, r.detail)); return false;
+    case db::RestoreStatus::kDone:
+      break;
+    case db::RestoreStatus::kSameFolder:
+      m_ctx.prompt.warning(db::kSameFolderMessage);
+      return false;
+    case db::RestoreStatus::kMissingFolder:
+      m_ctx.prompt.warning(db::folderMissingMessage(source));
+      return false;
+    case db::RestoreStatus::kInUse:
+      m_ctx.prompt.warning(db::lockCheckMessage(r.inUse));
+      return false;
+    case db::RestoreStatus::kFailed:
+      m_ctx.prompt.error(withReason(db::kRestoreFailedMessage, r.detail));
+      return false;
   }
-  IndexWindow index(m_ctx, this);
-  index.runReindex();
+  m_ctx.data.setStandardIndexes();
   return true;
 }
 

@@ -17,8 +17,12 @@
 #include "app/company_password_dialog.h"
 #include "app/cover_mdi_area.h"
 #include "app/index_window.h"
+#include "app/maintenance_windows.h"
 #include "app/setup_window.h"
 #include "app/web_order_watch.h"
+#include "documents/custom_reports_window.h"
+#include "documents/report_runner.h"
+#include "documents/standard_reports.h"
 #include "db/current_user.h"
 #include "engine/file_system.h"
 #include "parties/agent_input_window.h"
@@ -175,14 +179,20 @@ void MainWindow::buildMenus() {
         {"", "&P.O.D. Report", "PODReport1", G::any(), none},
         {"", "Carrier &Charges", "CarrierCharges1", G::any(), none},
         {"", "&Misc. Charges", "MiscCharges1", G::any(), none},
-        {"", "C&ustom Reports", "CustomReports1", G::any(), none},
+        {"", "C&ustom Reports", "CustomReports1", G::any(),
+         [this] {
+           showSingle("CustomReports1", [this] {
+             return new documents::CustomReportsWindow(m_ctx.data, m_ctx.database, *m_ctx.reports, m_ctx.prompt);
+           });
+         }},
         {"", "&Unfinished HAWBs", "UnfinishedHAWBs1", G::atLeast(3).silent(), none},
         {"", "Cost &Sheet", "CostSheet1", G::atLeast(3).silent(), none},
         {"", "Customer L&edgers", "CustomerLedgers1", G::atLeast(3).silent(), none},
         {"", "C&ommission Report", "CommissionReport1",
          G::atLeast(3).refusedWith("You are not authorized to access this report"), none},
         {"", "&Non POD'ed HAWBs", "NonPODedHAWBs1", G::any(), none},
-        {"", drivers ? "Driver Lis&ting" : "Agent Lis&ting", "AgentListing1", G::any(), none},
+        {"", drivers ? "Driver Lis&ting" : "Agent Lis&ting", "AgentListing1", G::any(),
+         [this] { m_ctx.reports->run(documents::agentListingRequest(m_ctx.reports->folders(), m_ctx.settings.name)); }},
         {"", drivers ? "Driver P&ODs" : "Agent P&ODs", "AgentPODs1", G::any(), none},
         {"", drivers ? "Driver Acti&vity" : "Agent Acti&vity", "AgentActivity1", G::any(), none}}},
       {"&Warehouse",
@@ -190,7 +200,8 @@ void MainWindow::buildMenus() {
        {{"", "&Parts", "Parts1", G::any(), none},
         {"", "Part &Listing", "PartListing1", G::any(), none},
         {"", "Part &History", "PartHistory1", G::any(), none},
-        {"", "&Change / Delete Part #", "ChangePartNo1", G::any(), none}}},
+        {"", "&Change / Delete Part #", "ChangePartNo1", G::any(),
+         [this] { PartNumberWindow(m_ctx, this).exec(); }}}},
       {"&Utilities",
        "Utilities1",
        {{"", "&Setup", "Setup1", G::exactly(5).withPassword(), [this] { showSingle("Setup1", [this] {
@@ -202,22 +213,35 @@ void MainWindow::buildMenus() {
            return setup;
          }); }},
         {"", "&Index", "Index1", G::atLeast(2), [this] { openIndexWindow(); }},
-        {"", "&Backup Data", "BackupData1", G::atLeast(3), none},
-        {"", "&Restore Data", "RestoreData1", G::exactly(5).withPassword(), none},
+        {"", "&Backup Data", "BackupData1", G::atLeast(3),
+         [this] {
+           showSingle("BackupData", [this] { return new BackupWindow(m_ctx, BackupWindow::Mode::kBackup); });
+         }},
+        {"", "&Restore Data", "RestoreData1", G::exactly(5).withPassword(),
+         [this] {
+           showSingle("RestoreData",
+                      [this] { return new BackupWindow(m_ctx, BackupWindow::Mode::kRestore); });
+         }},
         {"", "&Zip Code Lookup", "ZipCodeLookup1", G::any(), none},
         {"", "&Waybill Audit", "WaybillAudit1", G::any().withPassword(), none},
         {"", drivers ? "&Driver Charges Audit" : "&Agent Charges Audit", "AgentChargesAudit1",
          G::any().withPassword(), none},
         {"", "Accounting &Link", "AccountingLink1", G::exactly(5), none},
-        {"", "Change &Order #", "ChangeOrder1", G::exactly(5), none},
-        {"", "Change &Customer #", "ChangeCustomer1", G::exactly(5).silent(), none},
-        {"", drivers ? "Change &Driver #" : "Change &Agent #", "ChangeAgent1", G::any(), none},
-        {"", "Cop&y Order #", "CopyOrder1", G::any(), none},
-        {"", "&Delete Order #", "DeleteOrder1", G::exactly(5), none},
+        {"", "Change &Order #", "ChangeOrder1", G::exactly(5),
+         [this] { showSingle("ChangeOrder", [this] { return new ChangeOrderWindow(m_ctx); }); }},
+        {"", "Change &Customer #", "ChangeCustomer1", G::exactly(5).silent(),
+         [this] { KeyChangeWindow(m_ctx, db::customerRenumbering(), this).exec(); }},
+        {"", drivers ? "Change &Driver #" : "Change &Agent #", "ChangeAgent1", G::any(),
+         [this] { KeyChangeWindow(m_ctx, db::agentRenumbering(), this).exec(); }},
+        {"", "Cop&y Order #", "CopyOrder1", G::any(),
+         [this] { showSingle("CopyOrder", [this] { return new CopyOrderWindow(m_ctx); }); }},
+        {"", "&Delete Order #", "DeleteOrder1", G::exactly(5),
+         [this] { showSingle("DeleteOrder", [this] { return new DeleteOrderWindow(m_ctx); }); }},
         {"", "Import from &Web", "ImportfromWeb1", G::atLeast(2), none},
         {"", "&Export to dbf/excel", "Exporttodbfexcel1", G::any(), none},
         {"", "Export/Import &Orders", "ExportImportOrders1", G::any(), none},
-        {"", "&Update Database", "UpdateDatabase1", G::exactly(5).withPassword(), none},
+        {"", "&Update Database", "UpdateDatabase1", G::exactly(5).withPassword(),
+         [this] { runUpdateDatabase(m_ctx, this); }},
         {"", "Admin &Tools", "AdminTools1", G::atLeast(1), none}}},
       {"&Window",
        "Window1",

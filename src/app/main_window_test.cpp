@@ -70,7 +70,7 @@ TEST_F(MainWindowTest, OptionsShowAndHideEntriesAndUnbuiltWindowsAreDisabled) {
   EXPECT_FALSE(window.entry("Quotation1")->isVisible());
   EXPECT_EQ(window.entry("Agents1")->text(), "&Drivers");
   EXPECT_TRUE(window.findChild<QMenu*>("Accounting1")->menuAction()->isVisible());
-  EXPECT_FALSE(window.entry("UpdateDatabase1")->isEnabled());
+  EXPECT_FALSE(window.entry("Invoices1")->isEnabled());
   EXPECT_TRUE(window.entry("Index1")->isEnabled());
   EXPECT_TRUE(window.entry("Exit1")->isEnabled());
 }

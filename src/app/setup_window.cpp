@@ -1,5 +1,8 @@
 #include "app/setup_window.h"
 
+#include "documents/report_runner.h"
+#include "documents/standard_reports.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -282,10 +285,12 @@ QWidget* SetupWindow::buildRatesTab() {
   navigator->setObjectName("navRates");
   connect(navigator, &ui::RecordNavigator::pressed, this,
           ui::guarded(m_ctx.prompt, [this] { fillRateChoices(); }));
-  // The rate sheet report needs the report runner, which this program does not load yet.
   auto* print = new QPushButton(tr("Print"), page);
   print->setObjectName("btnPrintRates");
-  print->setEnabled(false);
+  print->setEnabled(m_ctx.reports != nullptr);
+  connect(print, &QPushButton::clicked, this, ui::guarded(m_ctx.prompt, [this] {
+            m_ctx.reports->run(documents::rateSheetRequest(m_ctx.reports->folders(), m_ctx.settings.name));
+          }));
   fillRateChoices();
 
   auto* choose = new QFormLayout;

@@ -4,6 +4,7 @@
 #include "app/index_window.h"
 #include "app/main_window.h"
 #include "app/startup_checks.h"
+#include "db/data_folder.h"
 #include "engine/error.h"
 #include "ui/cursor_lease.h"
 
@@ -11,6 +12,7 @@ namespace vantrel::app {
 
 Session::~Session() {
   m_context.reset();
+  m_reports.reset();
   m_data.reset();  // posts pending edits and closes every cursor
   m_database.reset();
 }
@@ -32,6 +34,10 @@ std::unique_ptr<Session> Session::start(const QString& dataFolder, ui::Prompt& p
       settings = readCompanySettings(company.cursor());
     }
     s->m_context.reset(new AppContext{dataFolder, *s->m_database, *s->m_data, prompt, settings});
+    s->m_reports = std::make_unique<documents::ReportRunner>(
+        documents::ReportFolders{folder, db::programFolder()}, prompt);
+    s->m_reports->setWaybillLines(settings.topMargin / 10.0);
+    s->m_context->reports = s->m_reports.get();
   } catch (const engine::Error& e) {
     prompt.error(std::string(kCompanyOpenFailedMessage) + "\n\n" + e.what());
     return nullptr;

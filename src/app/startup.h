@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "app/app_context.h"
+#include "documents/report_runner.h"
 #include "ui/prompt.h"
 
 namespace vantrel::app {
@@ -40,6 +41,7 @@ class Session {
   std::unique_ptr<engine::Database> m_database;
   std::unique_ptr<db::DataModule> m_data;
   std::unique_ptr<AppContext> m_context;
+  std::unique_ptr<documents::ReportRunner> m_reports;
 };
 
 }  // namespace vantrel::app

@@ -39,8 +39,8 @@ std::vector<std::string> tablesMissingIndexFiles(engine::Database& database) {
   engine::FileSystem& fs = database.fileSystem();
   std::vector<std::string> missing;
   std::set<std::string> seen;
-  for (const db::CursorSpec& spec : db::cursorCatalog()) {
-    const engine::TableDefinition* def = db::findTableDefinition(spec.table);
+  for (const db::CursorSpec& cursorInfo : db::cursorCatalog()) {
+    const engine::TableDefinition* def = db::findTableDefinition(cursorInfo.table);
     if (!def || kSkipped.count(def->name) || !seen.insert(def->name).second) continue;
     if (def->tags.empty() || !database.tableExists(def->name)) continue;
     if (!fs.exists(engine::resolvePath(fs, database.path(), def->name + ".CDX"))) missing.push_back(def->name);

@@ -17,7 +17,8 @@
 
 namespace vantrel::app {
 
-UpdateDatabaseWindow::UpdateDatabaseWindow(AppContext& context, QWidget* parent) : QDialog(parent), m_ctx(context) {
+UpdateDatabaseWindow::UpdateDatabaseWindow(AppContext& context, QWidget* parent)
+    : QDialog(parent), m_ctx(context) {
   setObjectName("frmMakeNews");
   setWindowTitle(tr("Vantrel Structure Updates"));
   auto* layout = new QVBoxLayout(this);
@@ -32,9 +33,9 @@ UpdateDatabaseWindow::UpdateDatabaseWindow(AppContext& context, QWidget* parent)
   m_table = new QLabel(this);
   m_table->setObjectName("lblTable");
   layout->addWidget(m_table);
-  auto* notice = new QLabel(
-      tr("Make sure that everyone is out of the program before proceeding.\nDO NOT CANCEL ONCE PROCESS IS STARTED"),
-      this);
+  auto* notice = new QLabel(tr("Make sure that everyone is out of the program before proceeding.\nDO NOT "
+                               "CANCEL ONCE PROCESS IS STARTED"),
+                            this);
   layout->addWidget(notice);
   m_tables = new QProgressBar(this);
   m_tables->setObjectName("pbTables");
@@ -111,10 +112,15 @@ bool UpdateDatabaseWindow::runUpdate() {
 }
 
 bool runUpdateDatabase(AppContext& context, QWidget* parent) {
-  UpdateDatabaseWindow window(context, parent);
-  if (window.exec() != QDialog::Accepted) return false;
-  IndexWindow index(context, parent);
-  index.runReindex();
+  {
+    // Closed through the update and the reindex after it, which both need the tables to themselves.
+    db::ClosedCursors closed(context.data);
+    UpdateDatabaseWindow window(context, parent);
+    if (window.exec() != QDialog::Accepted) return false;
+    IndexWindow index(context, parent);
+    index.runReindex();
+  }
+  context.data.setStandardIndexes();
   QApplication::beep();
   return true;
 }

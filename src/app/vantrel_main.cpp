@@ -3,9 +3,11 @@
 #include <QLabel>
 #include <QTimer>
 
+#include "app/company_password_dialog.h"
 #include "app/logon_dialog.h"
 #include "app/main_window.h"
 #include "app/startup.h"
+#include "app/update_database_window.h"
 #include "db/data_folder.h"
 #include "ui/gui_prompt.h"
 
@@ -30,11 +32,10 @@ int main(int argc, char** argv) {
     QApplication::beep();
     return 1;
   }
-  if (session->needsStructureUpdate())
-    prompt.warning(
-        "The tables in " + folder.toStdString() + " are older than this program (version " +
-        session->context().settings.tableVersion +
-        "). Update Database is not available in this version: use a data folder made by this version.");
+  // Tables older than the program: Update Database as its menu entry runs
+  // it, password first; after an update the reindex follows.
+  if (session->needsStructureUpdate() && vantrel::app::checkCompanyPassword(session->context(), nullptr))
+    vantrel::app::runUpdateDatabase(session->context(), nullptr);
 
   vantrel::app::MainWindow window(session->context());
   window.showMaximized();

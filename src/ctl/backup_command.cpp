@@ -19,7 +19,9 @@ int runBackup(const Args& args, std::ostream& out, std::ostream& err) {
     case db::BackupStatus::kDone:
       out << "backed up " << r.copied.size() << " files to " << args[1] << "\n";
       return kExitDone;
-    case db::BackupStatus::kSameFolder: err << "vantrelctl backup: " << db::kSameFolderMessage << "\n"; break;
+    case db::BackupStatus::kSameFolder:
+      err << "vantrelctl backup: " << db::kSameFolderMessage << "\n";
+      break;
     case db::BackupStatus::kCannotCreate:
       err << "vantrelctl backup: " << db::cannotCreateMessage(args[1]) << ": " << r.detail << "\n";
       break;

@@ -18,8 +18,11 @@ int runRestore(const Args& args, std::ostream& out, std::ostream& err) {
   auto database = db::openDataFolder(folder);
   db::RestoreResult r = db::restoreTables(*database, args[1]);
   switch (r.status) {
-    case db::RestoreStatus::kDone: break;
-    case db::RestoreStatus::kSameFolder: err << "vantrelctl restore: " << db::kSameFolderMessage << "\n"; return kExitError;
+    case db::RestoreStatus::kDone:
+      break;
+    case db::RestoreStatus::kSameFolder:
+      err << "vantrelctl restore: " << db::kSameFolderMessage << "\n";
+      return kExitError;
     case db::RestoreStatus::kMissingFolder:
       err << "vantrelctl restore: " << db::folderMissingMessage(args[1]) << "\n";
       return kExitError;
@@ -28,7 +31,8 @@ int runRestore(const Args& args, std::ostream& out, std::ostream& err) {
           << ": other users have these tables open; nothing was restored\n";
       return kExitError;
     case db::RestoreStatus::kFailed:
-      err << "vantrelctl restore: " << db::kRestoreFailedMessage << " " << r.detail << "; nothing was restored\n";
+      err << "vantrelctl restore: " << db::kRestoreFailedMessage << " " << r.detail
+          << "; nothing was restored\n";
       return kExitError;
   }
   out << "restored " << r.restored.size() << " tables from " << args[1] << "\n";

@@ -39,7 +39,8 @@ int runUpdate(const Args& args, std::ostream& out, std::ostream& err) {
   db::UpdateProgress progress;
   progress.status = [&](const std::string& text) { out << text << "\n"; };
   db::UpdateResult r = db::runStructureUpdate(*database, options, progress);
-  for (const std::string& name : r.resumed) out << "resumed " << name << " from the " << name << ".BAK an earlier run left\n";
+  for (const std::string& name : r.resumed)
+    out << "resumed " << name << " from the " << name << ".BAK an earlier run left\n";
   if (r.status != db::UpdateStatus::kDone) {
     for (const std::string& m : r.messages) err << "vantrelctl update: " << m << "\n";
     if (!r.detail.empty()) err << "vantrelctl update: " << r.detail << "\n";

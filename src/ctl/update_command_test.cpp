@@ -79,6 +79,27 @@ INSTANTIATE_TEST_SUITE_P(Points, UpdateKillTest,
                                            "HAWB:new-in-place", "HAWB:converted", "HAWBHIST:record:5",
                                            "rate-labels", "satellite", "version"));
 
+// A run that resumes after a kill may itself be killed, even while it
+// converts the table it put back from its .BAK.
+TEST(UpdateKill, ARunKilledWhileResumingIsResumedInTurn) {
+  TempFolder dir;
+  const std::string data = dir.file("data");
+  db::testing::writeOlderFolder(data, 200, 6);
+  const db::testing::FolderPrints before = db::testing::folderPrints(data);
+  for (const char* point : {"HAWB:old-renamed", "HAWB:record:120", "HAWB:new-in-place"}) {
+    ::setenv("VANTREL_UPDATE_KILL_AT", point, 1);
+    ProcessResult killed = ctl({"update", data, "--no-backup"});
+    ::unsetenv("VANTREL_UPDATE_KILL_AT");
+    ASSERT_EQ(killed.signal, SIGKILL) << point << "\n" << killed.out << killed.err;
+    EXPECT_EQ(db::testing::printsDifference(before, recordsWhereverTheyAre(data)), "") << point;
+  }
+  ProcessResult done = ctl({"update", data, "--no-backup"});
+  ASSERT_EQ(done.exitCode, 0) << done.out << done.err;
+  EXPECT_NE(done.out.find("resumed HAWB"), std::string::npos) << done.out;
+  EXPECT_EQ(db::testing::printsDifference(before, db::testing::folderPrints(data)), "");
+  EXPECT_EQ(ctl({"verify", data}).exitCode, 0);
+}
+
 TEST(VantrelctlMaintenance, UpdateBacksUpFirstAndRefusesWhileATableIsInUse) {
   TempFolder dir;
   const std::string data = dir.file("data");

@@ -57,10 +57,11 @@ void rollBack(engine::FileSystem& fs, std::vector<Swap>& swaps) {
 
 const std::vector<std::string>& backupTableList() {
   static const std::vector<std::string> list = {
-      "AGENTS",   "AGTAUDIT", "COC",      "COMPANY",  "CUSTOMER", "DATATEMP", "DIALDAT",  "DIALDAT2", "DIALDAT3",
-      "DIALDATCOC", "DIMS",   "HAWB",     "HAWBBACH", "HAWBHIST", "HAWBIMPO", "HAWBT",    "HAWBTI",   "INTERNAT",
-      "LOOKUP",   "MASTERWB", "MSTDTLWB", "NOTES",    "PARTS",    "PARTSDTL", "PO_DTL",   "QBOOKAR",  "QBOOKARD",
-      "QUOTE",    "RATES",    "REPORTS",  "RMA",      "SHIPTO",   "USERS",    "VANTREL_SCHEDULE", "ZIPCODE"};
+      "AGENTS",   "AGTAUDIT", "COC",        "COMPANY",  "CUSTOMER", "DATATEMP",         "DIALDAT",
+      "DIALDAT2", "DIALDAT3", "DIALDATCOC", "DIMS",     "HAWB",     "HAWBBACH",         "HAWBHIST",
+      "HAWBIMPO", "HAWBT",    "HAWBTI",     "INTERNAT", "LOOKUP",   "MASTERWB",         "MSTDTLWB",
+      "NOTES",    "PARTS",    "PARTSDTL",   "PO_DTL",   "QBOOKAR",  "QBOOKARD",         "QUOTE",
+      "RATES",    "REPORTS",  "RMA",        "SHIPTO",   "USERS",    "VANTREL_SCHEDULE", "ZIPCODE"};
   return list;
 }
 
@@ -81,7 +82,9 @@ bool sameFolder(const std::string& a, const std::string& b) {
 }
 
 std::string cannotCreateMessage(const std::string& folder) { return "Cannot create " + folder; }
-std::string folderMissingMessage(const std::string& folder) { return "Directory " + folder + " does not exist!"; }
+std::string folderMissingMessage(const std::string& folder) {
+  return "Directory " + folder + " does not exist!";
+}
 
 BackupResult backupTables(engine::Database& db, const std::string& target, const TableStep& step) {
   BackupResult result;

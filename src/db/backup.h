@@ -33,9 +33,10 @@ bool sameFolder(const std::string& a, const std::string& b);
 inline constexpr const char* kSameFolderMessage = "Source and backup files cannot be in the same directory!";
 inline constexpr const char* kBackupFailedMessage = "Backup Data Failed!";
 inline constexpr const char* kRestoreFailedMessage = "Restore Data Failed!";
-inline constexpr const char* kRestoreQuestion = "Current data will be overwritten.\r\rAre you sure you want to restore?";
+inline constexpr const char* kRestoreQuestion =
+    "Current data will be overwritten.\r\rAre you sure you want to restore?";
 inline constexpr const char* kRestoreCancelledMessage = "Retore process cancelled!";
-std::string cannotCreateMessage(const std::string& folder);  // "Cannot create <folder>"
+std::string cannotCreateMessage(const std::string& folder);   // "Cannot create <folder>"
 std::string folderMissingMessage(const std::string& folder);  // "Directory <folder> does not exist!"
 
 // step(i, n, table) before each table, i from 0.
@@ -44,7 +45,7 @@ using TableStep = std::function<void(int, int, const std::string&)>;
 enum class BackupStatus { kDone, kSameFolder, kCannotCreate, kFailed };
 struct BackupResult {
   BackupStatus status = BackupStatus::kFailed;
-  std::string detail;  // what went wrong, for kCannotCreate and kFailed
+  std::string detail;               // what went wrong, for kCannotCreate and kFailed
   std::vector<std::string> copied;  // files written, in order
 };
 
@@ -57,8 +58,8 @@ BackupResult backupTables(engine::Database& db, const std::string& target, const
 enum class RestoreStatus { kDone, kSameFolder, kMissingFolder, kInUse, kFailed };
 struct RestoreResult {
   RestoreStatus status = RestoreStatus::kFailed;
-  std::vector<std::string> inUse;  // tables others hold open (kInUse)
-  std::string detail;              // what went wrong (kFailed)
+  std::vector<std::string> inUse;     // tables others hold open (kInUse)
+  std::string detail;                 // what went wrong (kFailed)
   std::vector<std::string> restored;  // tables swapped in
 };
 

@@ -85,9 +85,10 @@ TEST(Backup, FoldersAreComparedByCanonicalPathAndLetterCaseCounts) {
     std::string other;
     bool same;
   };
-  for (const Case& c : {Case{data, true}, Case{data + "/", true}, Case{data + "/.", true},
-                        Case{data + "/Backup/..", true}, Case{dir.file("link"), true}, Case{dir.file("DATA"), false},
-                        Case{dir.file("data"), false}, Case{data + "/Backup", false}})
+  for (const Case& c :
+       {Case{data, true}, Case{data + "/", true}, Case{data + "/.", true}, Case{data + "/Backup/..", true},
+        Case{dir.file("link"), true}, Case{dir.file("DATA"), false}, Case{dir.file("data"), false},
+        Case{data + "/Backup", false}})
     EXPECT_EQ(sameFolder(data, c.other), c.same) << c.other;
 
   auto db = openDataFolder(data);
@@ -173,9 +174,15 @@ TEST(Backup, CopiesAreWholeWhileAnotherProcessKeepsWriting) {
 class RestoreTest : public ::testing::Test {
  protected:
   // data: 10 customers, backed up into saved; then data changes (customers
-  // 10 to 14 added, the notes' index file dropped from the backup).
+  // 10 to 14 added) and the notes' index file is dropped from the backup.
   void SetUp() override {
-    createMissingTables(m_data);
+    // A few tables keep the crash test's sweep over every change short.
+    fsys::create_directories(m_data);
+    {
+      engine::Database db(m_data);
+      for (const char* table : {"COMPANY", "CUSTOMER", "NOTES", "HAWB"})
+        db.createTable(table, *findTableDefinition(table));
+    }
     addCustomers(m_data, 0, 10);
     {
       auto db = openDataFolder(m_data);
@@ -229,7 +236,7 @@ TEST_F(RestoreTest, RefusedWhileAnotherUserHasATableOpenAndFromAMissingFolder) {
 TEST_F(RestoreTest, AFailedCopyChangesNothing) {
   engine::FaultInjectionFileSystem faulty(engine::FileSystem::standard());
   engine::Database db(m_data, faulty);
-  faulty.failWrite(12);
+  faulty.failWrite(5);  // the copy of the third file
   RestoreResult r = restoreTables(db, m_saved);
   EXPECT_EQ(r.status, RestoreStatus::kFailed);
   EXPECT_FALSE(r.detail.empty());

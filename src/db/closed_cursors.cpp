@@ -8,9 +8,9 @@ namespace vantrel::db {
 ClosedCursors::ClosedCursors(DataModule& data) : m_data(data) {
   // Details first: closing one lets go of its master, which then closes in turn.
   for (bool details : {true, false})
-    for (const CursorSpec& spec : cursorCatalog())
-      if ((*spec.master != '\0') == details && m_data.isOpen(spec.name))
-        m_suspended.push_back(m_data.suspend(spec.name));
+    for (const CursorSpec& cursorInfo : cursorCatalog())
+      if ((*cursorInfo.master != '\0') == details && m_data.isOpen(cursorInfo.name))
+        m_suspended.push_back(m_data.suspend(cursorInfo.name));
 }
 
 ClosedCursors::~ClosedCursors() {

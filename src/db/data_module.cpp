@@ -20,46 +20,46 @@ DataModule::~DataModule() {
 }
 
 DataModule::Slot& DataModule::slot(std::string_view name) {
-  const CursorSpec* spec = findCursorSpec(name);
-  if (!spec) throw engine::Error(engine::ErrorCode::kNotFound, "no cursor named " + std::string(name));
-  auto it = m_slots.find(spec->name);
-  if (it == m_slots.end()) it = m_slots.emplace(spec->name, Slot{}).first;
+  const CursorSpec* cursorInfo = findCursorSpec(name);
+  if (!cursorInfo) throw engine::Error(engine::ErrorCode::kNotFound, "no cursor named " + std::string(name));
+  auto it = m_slots.find(cursorInfo->name);
+  if (it == m_slots.end()) it = m_slots.emplace(cursorInfo->name, Slot{}).first;
   return it->second;
 }
 
 void DataModule::open(const std::string& name, Slot& s) {
-  const CursorSpec& spec = *findCursorSpec(name);
+  const CursorSpec& cursorInfo = *findCursorSpec(name);
   engine::Cursor* master = nullptr;
-  if (*spec.master) master = &acquire(spec.master);
+  if (*cursorInfo.master) master = &acquire(cursorInfo.master);
   try {
-    auto cursor = m_database.open(spec.table);
-    s.hooks = makeRecordRules(spec.name, *this);
+    auto cursor = m_database.open(cursorInfo.table);
+    s.hooks = makeRecordRules(cursorInfo.name, *this);
     if (s.hooks) cursor->setHooks(s.hooks.get());
-    if (*spec.openIndex) cursor->setIndex(spec.openIndex);
-    if (*spec.filter) cursor->setFilter(spec.filter);
+    if (*cursorInfo.openIndex) cursor->setIndex(cursorInfo.openIndex);
+    if (*cursorInfo.filter) cursor->setFilter(cursorInfo.filter);
     if (master) {
-      if (!*spec.openIndex && !*spec.standardIndex) cursor->setIndex(spec.linkField);
-      cursor->setMasterLink(master, spec.linkField, spec.linkField);
+      if (!*cursorInfo.openIndex && !*cursorInfo.standardIndex) cursor->setIndex(cursorInfo.linkField);
+      cursor->setMasterLink(master, cursorInfo.linkField, cursorInfo.linkField);
     }
     cursor->first();
     s.cursor = std::move(cursor);
   } catch (...) {
     s.hooks.reset();
-    if (master) release(spec.master);
+    if (master) release(cursorInfo.master);
     throw;
   }
 }
 
 void DataModule::close(const std::string& name, Slot& s) noexcept {
   if (!s.cursor) return;
-  const CursorSpec& spec = *findCursorSpec(name);
+  const CursorSpec& cursorInfo = *findCursorSpec(name);
   try {
-    if (spec.postFirst)
+    if (cursorInfo.postFirst)
       postChangesFirst(*s.cursor);
     else if (s.cursor->state() != engine::CursorState::kBrowse)
       s.cursor->cancel();
   } catch (const engine::Error& e) {
-    m_prompt.error(std::string("Changes to ") + spec.name + " could not be saved: " + e.what());
+    m_prompt.error(std::string("Changes to ") + cursorInfo.name + " could not be saved: " + e.what());
     try {
       s.cursor->cancel();
     } catch (...) {
@@ -68,7 +68,7 @@ void DataModule::close(const std::string& name, Slot& s) noexcept {
   }
   s.cursor.reset();
   s.hooks.reset();
-  if (*spec.master) release(spec.master);
+  if (*cursorInfo.master) release(cursorInfo.master);
 }
 
 engine::Cursor& DataModule::acquire(std::string_view name) {
@@ -86,37 +86,37 @@ engine::Cursor& DataModule::acquire(std::string_view name, std::string_view inde
 }
 
 void DataModule::release(std::string_view name) noexcept {
-  const CursorSpec* spec = findCursorSpec(name);
-  if (!spec) return;
-  auto it = m_slots.find(spec->name);
+  const CursorSpec* cursorInfo = findCursorSpec(name);
+  if (!cursorInfo) return;
+  auto it = m_slots.find(cursorInfo->name);
   if (it == m_slots.end()) return;
   Slot& s = it->second;
-  if (s.cursor && spec->postFirst) {
+  if (s.cursor && cursorInfo->postFirst) {
     try {
       postChangesFirst(*s.cursor);
     } catch (const engine::Error& e) {
-      m_prompt.error(std::string("Changes to ") + spec->name + " could not be saved: " + e.what());
+      m_prompt.error(std::string("Changes to ") + cursorInfo->name + " could not be saved: " + e.what());
     }
   }
   if (s.uses > 0) --s.uses;
-  if (s.uses == 0) close(spec->name, s);
+  if (s.uses == 0) close(cursorInfo->name, s);
 }
 
 int DataModule::useCount(std::string_view name) const {
-  const CursorSpec* spec = findCursorSpec(name);
-  auto it = spec ? m_slots.find(spec->name) : m_slots.end();
+  const CursorSpec* cursorInfo = findCursorSpec(name);
+  auto it = cursorInfo ? m_slots.find(cursorInfo->name) : m_slots.end();
   return it == m_slots.end() ? 0 : it->second.uses;
 }
 
 bool DataModule::isOpen(std::string_view name) const {
-  const CursorSpec* spec = findCursorSpec(name);
-  auto it = spec ? m_slots.find(spec->name) : m_slots.end();
+  const CursorSpec* cursorInfo = findCursorSpec(name);
+  auto it = cursorInfo ? m_slots.find(cursorInfo->name) : m_slots.end();
   return it != m_slots.end() && it->second.cursor;
 }
 
 engine::Cursor* DataModule::openCursor(std::string_view name) {
-  const CursorSpec* spec = findCursorSpec(name);
-  auto it = spec ? m_slots.find(spec->name) : m_slots.end();
+  const CursorSpec* cursorInfo = findCursorSpec(name);
+  auto it = cursorInfo ? m_slots.find(cursorInfo->name) : m_slots.end();
   return it == m_slots.end() ? nullptr : it->second.cursor.get();
 }
 
@@ -133,9 +133,9 @@ void DataModule::setStandardIndexes() {
 }
 
 DataModule::Suspended DataModule::suspend(std::string_view name) {
-  const CursorSpec* spec = findCursorSpec(name);
+  const CursorSpec* cursorInfo = findCursorSpec(name);
   Suspended out;
-  out.name = spec ? spec->name : std::string(name);
+  out.name = cursorInfo ? cursorInfo->name : std::string(name);
   Slot& s = slot(name);
   if (!s.cursor) return out;
   out.wasOpen = true;

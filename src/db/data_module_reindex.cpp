@@ -59,15 +59,15 @@ DataModuleReindexResult reindexDataModule(DataModule& data, const std::function<
   engine::FileSystem& fs = db.fileSystem();
   int i = 0;
   for (const std::string& name : reindexCursorList()) {
-    const CursorSpec* spec = findCursorSpec(name);
-    const engine::TableDefinition* def = findTableDefinition(spec->table);
+    const CursorSpec* cursorInfo = findCursorSpec(name);
+    const engine::TableDefinition* def = findTableDefinition(cursorInfo->table);
     DataModule::Suspended suspended = data.suspend(name);
     try {
-      if (db.tableExists(spec->table)) {
+      if (db.tableExists(cursorInfo->table)) {
         for (const std::string& old : oldIndexFiles(def->name)) fs.remove(engine::resolvePath(fs, db.path(), old));
         engine::OpenOptions exclusive;
         exclusive.exclusive = true;
-        db.open(spec->table, exclusive)->reindex(def->tags);
+        db.open(cursorInfo->table, exclusive)->reindex(def->tags);
       }
     } catch (const engine::Error&) {
       result.failed.push_back(name);

@@ -22,8 +22,10 @@ std::vector<uint32_t> rowsWithKey(Cursor& cursor, const std::string& field, cons
 }  // namespace
 
 const KeyRenumbering& customerRenumbering() {
-  static const KeyRenumbering r{
-      "Customer", "CUSTOMER", "CUST_NUM", {{"HAWB", "CUST_NUM"}, {"CUSTOMER", "CUST_NUM"}, {"PARTS", "CUST_NUM"}}};
+  static const KeyRenumbering r{"Customer",
+                                "CUSTOMER",
+                                "CUST_NUM",
+                                {{"HAWB", "CUST_NUM"}, {"CUSTOMER", "CUST_NUM"}, {"PARTS", "CUST_NUM"}}};
   return r;
 }
 
@@ -34,7 +36,8 @@ const KeyRenumbering& agentRenumbering() {
 }
 
 RenumberOutcome renumberKey(engine::Database& db, ui::Prompt& prompt, const KeyRenumbering& what,
-                            std::string_view oldText, std::string_view newText, const RenumberProgress& progress) {
+                            std::string_view oldText, std::string_view newText,
+                            const RenumberProgress& progress) {
   const std::string noun = what.noun;
   const std::string oldKey = trimmedKey(oldText);
   const std::string newKey = trimmedKey(newText);
@@ -45,18 +48,21 @@ RenumberOutcome renumberKey(engine::Database& db, ui::Prompt& prompt, const KeyR
     return RenumberOutcome::kRefused;
   };
   auto tooLong = [&](const std::string& key) {
-    return refuse("Error - " + noun + "# " + key + " Is Longer Than " + std::to_string(width) + " Characters.");
+    return refuse("Error - " + noun + "# " + key + " Is Longer Than " + std::to_string(width) +
+                  " Characters.");
   };
 
   if (oldKey.empty()) return refuse("Error - Old " + noun + "# Cannot be blank");
   if (!keyFits(oldKey, width)) return tooLong(oldKey);
   auto keys = db.open(what.keyTable);
-  if (rowsWithKey(*keys, what.keyField, oldKey).empty()) return refuse("Error - " + noun + "# " + oldKey + " Not found.");
+  if (rowsWithKey(*keys, what.keyField, oldKey).empty())
+    return refuse("Error - " + noun + "# " + oldKey + " Not found.");
   if (newKey.empty()) return refuse("Error - New " + noun + "# Cannot Be blank");
   if (!keyFits(newKey, width)) return tooLong(newKey);
   if (!rowsWithKey(*keys, what.keyField, newKey).empty())
     return refuse("Error - " + noun + "# " + newKey + " Already exists.");
-  if (newKey == oldKey) return refuse("Error - New " + noun + " Number Must Be Different Than The Old Number!");
+  if (newKey == oldKey)
+    return refuse("Error - New " + noun + " Number Must Be Different Than The Old Number!");
   keys.reset();
 
   if (prompt.confirm("Change " + noun + "#\" Now?", {ui::Button::kYes, ui::Button::kNo}, ui::Button::kYes) !=

@@ -23,9 +23,9 @@ struct KeyRewrite {
 };
 
 struct KeyRenumbering {
-  const char* noun;         // "Customer" (in the texts "Customer#", "New Customer Number")
-  const char* keyTable;     // the table the key belongs to: "CUSTOMER"
-  const char* keyField;     // its field there: "CUST_NUM"
+  const char* noun;                  // "Customer" (in the texts "Customer#", "New Customer Number")
+  const char* keyTable;              // the table the key belongs to: "CUSTOMER"
+  const char* keyField;              // its field there: "CUST_NUM"
   std::vector<KeyRewrite> rewrites;  // in the order they are made
 };
 

@@ -47,7 +47,8 @@ inline std::vector<std::string> sharedFields(const std::string& table) {
   std::vector<std::string> names;
   for (const auto& f : olderFields(table)) {
     const std::string& n = f.name;
-    if (n == kDroppedField || n == "LastUpd" || n == "Last_bkup" || n == "Sat" || n.rfind("T_LBL_Z_", 0) == 0) continue;
+    if (n == kDroppedField || n == "LastUpd" || n == "Last_bkup" || n == "Sat" || n.rfind("T_LBL_Z_", 0) == 0)
+      continue;
     names.push_back(n);
   }
   return names;
@@ -78,7 +79,9 @@ inline void fillOlderRecord(engine::Cursor& c, const std::string& table, int i, 
   for (int f = 0; f < c.fieldCount(); ++f) {
     const engine::FieldDefinition& field = c.field(f);
     switch (field.type) {
-      case engine::FieldType::kCharacter: c.setString(field.name, fieldText(field.name, field.width, i)); break;
+      case engine::FieldType::kCharacter:
+        c.setString(field.name, fieldText(field.name, field.width, i));
+        break;
       case engine::FieldType::kNumeric: {
         int digits = std::min(6, field.width - (field.decimals > 0 ? field.decimals + 1 : 0));
         int limit = 1;
@@ -86,8 +89,12 @@ inline void fillOlderRecord(engine::Cursor& c, const std::string& table, int i, 
         c.setFloat(field.name, (i * 7) % limit);
         break;
       }
-      case engine::FieldType::kDate: c.setDate(field.name, engine::Date::fromYmd(2015, 1 + i % 12, 1 + i % 28)); break;
-      case engine::FieldType::kLogical: c.setBool(field.name, i % 2 == 0); break;
+      case engine::FieldType::kDate:
+        c.setDate(field.name, engine::Date::fromYmd(2015, 1 + i % 12, 1 + i % 28));
+        break;
+      case engine::FieldType::kLogical:
+        c.setBool(field.name, i % 2 == 0);
+        break;
     }
   }
   char number[16];
@@ -108,7 +115,8 @@ inline void fillOlderRecord(engine::Cursor& c, const std::string& table, int i, 
 // Writes the older folder: `orders` orders, `rows` records in every other
 // table, one company record holding `version`; a few deleted orders, and
 // a foreign index file beside HAWB.
-inline void writeOlderFolder(const std::string& dir, int orders, int rows, const std::string& version = "7.30") {
+inline void writeOlderFolder(const std::string& dir, int orders, int rows,
+                             const std::string& version = "7.30") {
   std::filesystem::create_directories(dir);
   engine::Database db(dir);
   for (const std::string& table : conversionList()) {
@@ -181,7 +189,8 @@ inline std::string printsDifference(const FolderPrints& expected, const FolderPr
     const auto& ep = e == expected.end() ? none : e->second;
     const auto& ap = a == actual.end() ? none : a->second;
     if (ep == ap) continue;
-    out += t + ": " + std::to_string(ep.size()) + " records expected, " + std::to_string(ap.size()) + " found";
+    out +=
+        t + ": " + std::to_string(ep.size()) + " records expected, " + std::to_string(ap.size()) + " found";
     for (const std::string& r : ep)
       if (!ap.count(r)) {
         out += "; missing " + r.substr(0, 120);

@@ -30,7 +30,8 @@ std::vector<uint32_t> rowsWithValues(Cursor& cursor, const char* field, const st
   if (useTagIfPresent(cursor, field)) {
     for (const std::string& v : values) {
       if (!cursor.findKey({Value(v)})) continue;
-      for (; !cursor.eof() && cursor.asString(field) == v; cursor.next()) records.push_back(cursor.recordNumber());
+      for (; !cursor.eof() && cursor.asString(field) == v; cursor.next())
+        records.push_back(cursor.recordNumber());
     }
   } else {
     for (cursor.first(); !cursor.eof(); cursor.next())
@@ -124,7 +125,8 @@ class OrderRemoval {
 
 }  // namespace
 
-bool deleteOrder(engine::Database& db, ui::Prompt& prompt, std::string_view numberText, bool builtInReceivables) {
+bool deleteOrder(engine::Database& db, ui::Prompt& prompt, std::string_view numberText,
+                 bool builtInReceivables) {
   const std::string number = trimmedKey(numberText);
   const int width = definedFieldWidth("HAWB", "ORDER_NUM");
   if (!keyFits(number, width)) {
@@ -141,8 +143,9 @@ bool deleteOrder(engine::Database& db, ui::Prompt& prompt, std::string_view numb
   }
   orders->gotoRecord(records.front());
   if (builtInReceivables && !orders->isEmpty("INV_NUMC")) {
-    prompt.warning("Waybill # " + number +
-                   " has been invoiced.  Invoice has to be deleted first by using Delete Invoice in Accounting Menu.");
+    prompt.warning(
+        "Waybill # " + number +
+        " has been invoiced.  Invoice has to be deleted first by using Delete Invoice in Accounting Menu.");
     return false;
   }
   OrderRemoval removal(db);
@@ -155,10 +158,12 @@ bool deleteOrder(engine::Database& db, ui::Prompt& prompt, std::string_view numb
   return true;
 }
 
-bool deleteOrdersBefore(engine::Database& db, ui::Prompt& prompt, engine::Date date, OrderDeletionCounts* counts) {
+bool deleteOrdersBefore(engine::Database& db, ui::Prompt& prompt, engine::Date date,
+                        OrderDeletionCounts* counts) {
   auto orders = db.open("HAWB");
   useTagIfPresent(*orders, "ORDER_DATE");
-  std::vector<uint32_t> records = recordsWhere(*orders, "ORDER_DATE < ? AND ORDER_DATE <> NULL", {Value(date)});
+  std::vector<uint32_t> records =
+      recordsWhere(*orders, "ORDER_DATE < ? AND ORDER_DATE <> NULL", {Value(date)});
   OrderRemoval removal(db);
   if (!removal.prepare(std::move(orders), std::move(records))) {
     prompt.warning("Orders older than " + date.toMdy() + " were not deleted: " + removal.refused() +

@@ -32,7 +32,8 @@ struct OrderDeletionCounts {
 // Delete Order #. `builtInReceivables` is option 11 = "B": an invoiced
 // order must lose its invoice first. Returns whether the order was deleted
 // ("DONE" shown).
-bool deleteOrder(engine::Database& db, ui::Prompt& prompt, std::string_view numberText, bool builtInReceivables);
+bool deleteOrder(engine::Database& db, ui::Prompt& prompt, std::string_view numberText,
+                 bool builtInReceivables);
 
 // Delete Orders: every order whose date is before `date` (orders without a
 // date are kept). Returns whether the deletion ran ("Process complete"

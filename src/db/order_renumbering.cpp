@@ -15,7 +15,8 @@ using engine::Value;
 
 // Tables whose order number Change Order # rewrites, in this order: the
 // order itself last, so that until the end the old number still finds it.
-constexpr const char* kRenumberedTables[] = {"INTERNAT", "RMA", "DIMS", "NOTES", "PO_DTL", "MSTDTLWB", "HAWB"};
+constexpr const char* kRenumberedTables[] = {"INTERNAT", "RMA",      "DIMS", "NOTES",
+                                             "PO_DTL",   "MSTDTLWB", "HAWB"};
 
 // What a copy must not inherit: the invoice and its payment, the signature,
 // and the second and third carrier legs.
@@ -25,8 +26,9 @@ constexpr const char* kClearedOnCopy[] = {
     "AIR2_TRUCK", "AIR2_RATE",  "AIR2_CHARG", "AIR2_AUD",   "AIRLINE3",   "AIR3_FLTNO", "AIR3_SERV",
     "AIR3_AWBN",  "AIR3_TRUCK", "AIR3_RATE",  "AIR3_CHARG", "AIR3_AUD"};
 // The main carrier leg and its master waybill, cleared unless they go along.
-constexpr const char* kMainCarrierFields[] = {"AIR_AWBNUM", "AIRLINE",    "FLIGHTNO", "AIR_SERV", "AIR_TRUCK",
-                                              "AIR_RATE",   "AIR_CHARGE", "AIR_COMPUT", "AIR_AUD"};
+constexpr const char* kMainCarrierFields[] = {"AIR_AWBNUM", "AIRLINE",    "FLIGHTNO",
+                                              "AIR_SERV",   "AIR_TRUCK",  "AIR_RATE",
+                                              "AIR_CHARGE", "AIR_COMPUT", "AIR_AUD"};
 
 std::unique_ptr<Cursor> openByOrderNumber(engine::Database& db, const char* table) {
   auto cursor = db.open(table);
@@ -42,7 +44,9 @@ std::string tooLongMessage(const std::string& number, int width) {
   return "Order Number " + number + " Is Longer Than " + std::to_string(width) + " Characters!";
 }
 
-std::string alreadyExistsMessage(const std::string& number) { return "Order Number " + number + " Already Exist!"; }
+std::string alreadyExistsMessage(const std::string& number) {
+  return "Order Number " + number + " Already Exist!";
+}
 
 }  // namespace
 
@@ -58,8 +62,8 @@ void clearField(engine::Cursor& cursor, std::string_view field) {
     cursor.clear(field);
 }
 
-std::optional<OrderNumberPair> checkOrderNumbers(engine::Database& db, ui::Prompt& prompt, std::string_view oldText,
-                                                 std::string_view newText) {
+std::optional<OrderNumberPair> checkOrderNumbers(engine::Database& db, ui::Prompt& prompt,
+                                                 std::string_view oldText, std::string_view newText) {
   const int width = definedFieldWidth("HAWB", "ORDER_NUM");
   OrderNumberPair pair{trimmedKey(oldText), trimmedKey(newText)};
   if (pair.oldNumber.empty()) {
@@ -90,7 +94,8 @@ std::optional<OrderNumberPair> checkOrderNumbers(engine::Database& db, ui::Promp
   return pair;
 }
 
-bool changeOrderNumber(engine::Database& db, ui::Prompt& prompt, std::string_view oldText, std::string_view newText) {
+bool changeOrderNumber(engine::Database& db, ui::Prompt& prompt, std::string_view oldText,
+                       std::string_view newText) {
   std::optional<OrderNumberPair> pair = checkOrderNumbers(db, prompt, oldText, newText);
   if (!pair) return false;
   struct Rewrite {
@@ -130,10 +135,10 @@ bool changeOrderNumber(engine::Database& db, ui::Prompt& prompt, std::string_vie
   return true;
 }
 
-std::optional<OrderNumberPair> copyOrder(engine::Database& db, ui::Prompt& prompt, std::string_view sourceText,
-                                         std::string_view newText) {
-  const bool withMaster =
-      prompt.confirm("Copy Master WB #\"?", {ui::Button::kYes, ui::Button::kNo}, ui::Button::kYes) == ui::Button::kYes;
+std::optional<OrderNumberPair> copyOrder(engine::Database& db, ui::Prompt& prompt,
+                                         std::string_view sourceText, std::string_view newText) {
+  const bool withMaster = prompt.confirm("Copy Master WB #\"?", {ui::Button::kYes, ui::Button::kNo},
+                                         ui::Button::kYes) == ui::Button::kYes;
   std::optional<OrderNumberPair> pair = checkOrderNumbers(db, prompt, sourceText, newText);
   if (!pair) return std::nullopt;
 

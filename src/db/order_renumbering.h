@@ -26,22 +26,23 @@ struct OrderNumberPair {
 // The four checks of both utilities (old empty, old missing, new empty,
 // new taken, each with a length check beside the emptiness one). Shows the
 // message of the first that fails and returns nullopt.
-std::optional<OrderNumberPair> checkOrderNumbers(engine::Database& db, ui::Prompt& prompt, std::string_view oldText,
-                                                 std::string_view newText);
+std::optional<OrderNumberPair> checkOrderNumbers(engine::Database& db, ui::Prompt& prompt,
+                                                 std::string_view oldText, std::string_view newText);
 
 // Change Order #: the international, RMA, dimension, note, purchase-order
 // and master-waybill rows of the order, then the order, take the new
 // number. Chain-of-custody stamps and other tables keep the old one.
 // Returns whether it was done ("Process Done!" shown).
-bool changeOrderNumber(engine::Database& db, ui::Prompt& prompt, std::string_view oldText, std::string_view newText);
+bool changeOrderNumber(engine::Database& db, ui::Prompt& prompt, std::string_view oldText,
+                       std::string_view newText);
 
 // Copy Order #: asks whether the master waybill goes along, runs the
 // checks, copies the order by field name under the new number with the
 // invoice, payment, signature and second and third carrier legs cleared
 // (and the main carrier and master waybill unless it goes along), and its
 // international record. Returns the pair when done ("Process Done!" shown).
-std::optional<OrderNumberPair> copyOrder(engine::Database& db, ui::Prompt& prompt, std::string_view sourceText,
-                                         std::string_view newText);
+std::optional<OrderNumberPair> copyOrder(engine::Database& db, ui::Prompt& prompt,
+                                         std::string_view sourceText, std::string_view newText);
 
 // "Order Number 100 is in use by another user (record 4 of NOTES). Nothing was changed!"
 std::string orderInUseMessage(const std::string& number, const std::string& refused);

@@ -1,5 +1,6 @@
 #include "db/part_renumbering.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -33,7 +34,8 @@ PartOutcome changeOrDeletePart(engine::Database& db, ui::Prompt& prompt, uint32_
     }
     deleting = true;
   } else {
-    const int width = std::min(definedFieldWidth("PARTS", "PART_NUM"), definedFieldWidth("PARTSDTL", "PART_NUM"));
+    const int width =
+        std::min(definedFieldWidth("PARTS", "PART_NUM"), definedFieldWidth("PARTSDTL", "PART_NUM"));
     if (!keyFits(newNumber, width))
       return refuse("Part# " + newNumber + " is longer than " + std::to_string(width) + " characters!");
     // The same number under another customer is allowed; under this one it is not.

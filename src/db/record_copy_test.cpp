@@ -15,7 +15,8 @@ TEST(RecordCopy, CopiesByNameDropsWhatTheTargetLacksAndSkipsOnlyWhatCannotFit) {
   ::vantrel::testing::TempFolder dir;
   engine::Database db(dir.path());
   db.createTable("OLD", "ID C5; NAME C10; AMOUNT N6,2; OLDONLY C5; FLAG L; QTY C6; BIG N10,0; WHEN D");
-  db.createTable("NEW", "id C5; NAME C4; AMOUNT N8,1; FLAG L; NEWFLAG L; NEWTEXT C5; QTY N6,0; BIG N3,0; WHEN D");
+  db.createTable("NEW",
+                 "id C5; NAME C4; AMOUNT N8,1; FLAG L; NEWFLAG L; NEWTEXT C5; QTY N6,0; BIG N3,0; WHEN D");
   auto source = db.open("OLD");
   source->append();
   source->setString("ID", "A1");
@@ -37,7 +38,7 @@ TEST(RecordCopy, CopiesByNameDropsWhatTheTargetLacksAndSkipsOnlyWhatCannotFit) {
   EXPECT_EQ(target->value("FLAG"), Value(false));     // blank in the source
   EXPECT_EQ(target->value("NEWFLAG"), Value(false));  // new logical field
   EXPECT_TRUE(target->isEmpty("NEWTEXT"));
-  EXPECT_EQ(target->asInteger("QTY"), 42);            // changed type: carried as its text
+  EXPECT_EQ(target->asInteger("QTY"), 42);  // changed type: carried as its text
   EXPECT_TRUE(target->isEmpty("BIG"));
   EXPECT_EQ(target->asDate("WHEN"), engine::Date::fromYmd(2020, 2, 29));
 

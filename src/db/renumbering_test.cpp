@@ -52,9 +52,11 @@ class RenumberingTest : public ::testing::Test {
   }
 
   // An order with one row in every detail table and a line on master `awb`.
-  void addOrderWithDetails(const std::string& number, const std::string& awb, const std::string& date = "01/15/2019") {
+  void addOrderWithDetails(const std::string& number, const std::string& awb,
+                           const std::string& date = "01/15/2019") {
     add("HAWB", {{"ORDER_NUM", number}, {"AIR_AWBNUM", awb}, {"ORDER_DATE", date}, {"CUST_NUM", "C1"}});
-    for (const char* table : {"NOTES", "DIMS", "INTERNAT", "RMA", "PO_DTL", "COC"}) add(table, {{"ORDER_NUM", number}});
+    for (const char* table : {"NOTES", "DIMS", "INTERNAT", "RMA", "PO_DTL", "COC"})
+      add(table, {{"ORDER_NUM", number}});
     if (!awb.empty()) add("MSTDTLWB", {{"AIR_AWBNUM", awb}, {"ORDER_NUM", number}});
   }
 
@@ -94,7 +96,8 @@ TEST_F(RenumberingTest, OrderNumberChecksRunInOrderAndNeverCutALongNumber) {
     m_prompt.clear();
     m_prompt.answer(ui::Button::kYes);
     EXPECT_FALSE(copyOrder(*m_db, m_prompt, c.oldText, c.newText));
-    EXPECT_EQ(m_prompt.texts(), (Texts{"Copy Master WB #\"?", c.message})) << c.oldText << " -> " << c.newText;
+    EXPECT_EQ(m_prompt.texts(), (Texts{"Copy Master WB #\"?", c.message}))
+        << c.oldText << " -> " << c.newText;
   }
   EXPECT_EQ(values("HAWB", "ORDER_NUM"), (Texts{"100", "150", "1234567890"}));
   EXPECT_EQ(values("NOTES", "ORDER_NUM"), Texts{"100"});
@@ -131,12 +134,14 @@ TEST_F(RenumberingTest, ChangeOrderWritesNothingWhileAnotherUserHoldsOneOfItsRow
 }
 
 TEST_F(RenumberingTest, CopyOrderKeepsChargesAndAddressesAndClearsWhatTheCopyMustNotInherit) {
-  add("HAWB", {{"ORDER_NUM", "100"},     {"CUST_NUM", "C1"},       {"PIK_NAME", "Acme"},  {"DEL_NAME", "Zeta"},
-               {"WRATE_AF", 125.5},      {"INV_NUMC", "INV9"},     {"INV_AMT", 130.0},    {"INV_DATE", "03/01/2024"},
-               {"INV_AMT_PD", 130.0},    {"INV_PD_D", "03/20/2024"}, {"INV_PD_REF", "CHK 55"}, {"EXPORTED", true},
-               {"SIGN_BY", "J DOE"},     {"SIGN_DATE", "03/02/2024"}, {"AIRLINE2", "UA"}, {"AIR2_CHARG", 40.0},
-               {"AIRLINE3", "DL"},       {"AIR3_AWBN", "123"},     {"AIRLINE", "AA"},     {"AIR_AWBNUM", "AWB1"},
-               {"AIR_CHARGE", 80.0},     {"AIR_COMPUT", true}});
+  add("HAWB", {{"ORDER_NUM", "100"},       {"CUST_NUM", "C1"},          {"PIK_NAME", "Acme"},
+               {"DEL_NAME", "Zeta"},       {"WRATE_AF", 125.5},         {"INV_NUMC", "INV9"},
+               {"INV_AMT", 130.0},         {"INV_DATE", "03/01/2024"},  {"INV_AMT_PD", 130.0},
+               {"INV_PD_D", "03/20/2024"}, {"INV_PD_REF", "CHK 55"},    {"EXPORTED", true},
+               {"SIGN_BY", "J DOE"},       {"SIGN_DATE", "03/02/2024"}, {"AIRLINE2", "UA"},
+               {"AIR2_CHARG", 40.0},       {"AIRLINE3", "DL"},          {"AIR3_AWBN", "123"},
+               {"AIRLINE", "AA"},          {"AIR_AWBNUM", "AWB1"},      {"AIR_CHARGE", 80.0},
+               {"AIR_COMPUT", true}});
   add("INTERNAT", {{"ORDER_NUM", "100"}, {"DEL_CNTRY", "FRANCE"}});
   for (bool withMaster : {true, false}) {
     const std::string number = withMaster ? "200" : "300";
@@ -146,9 +151,10 @@ TEST_F(RenumberingTest, CopyOrderKeepsChargesAndAddressesAndClearsWhatTheCopyMus
     EXPECT_EQ(m_prompt.texts(), (Texts{"Copy Master WB #\"?", "Process Done!"}));
     auto c = m_db->open("HAWB");
     ASSERT_TRUE(c->locate({"ORDER_NUM"}, {Value(number)}));
-    for (const char* kept : {"CUST_NUM", "PIK_NAME", "DEL_NAME", "WRATE_AF"}) EXPECT_FALSE(c->isEmpty(kept)) << kept;
-    for (const char* cleared : {"INV_NUMC", "INV_AMT", "INV_DATE", "INV_AMT_PD", "INV_PD_D", "INV_PD_REF", "SIGN_BY",
-                                "SIGN_DATE", "AIRLINE2", "AIR2_CHARG", "AIRLINE3", "AIR3_AWBN"})
+    for (const char* kept : {"CUST_NUM", "PIK_NAME", "DEL_NAME", "WRATE_AF"})
+      EXPECT_FALSE(c->isEmpty(kept)) << kept;
+    for (const char* cleared : {"INV_NUMC", "INV_AMT", "INV_DATE", "INV_AMT_PD", "INV_PD_D", "INV_PD_REF",
+                                "SIGN_BY", "SIGN_DATE", "AIRLINE2", "AIR2_CHARG", "AIRLINE3", "AIR3_AWBN"})
       EXPECT_TRUE(c->isEmpty(cleared)) << cleared;
     EXPECT_EQ(c->value("EXPORTED"), Value(false));
     for (const char* carrier : {"AIRLINE", "AIR_AWBNUM", "AIR_CHARGE"})
@@ -162,8 +168,8 @@ TEST_F(RenumberingTest, CopyOrderKeepsChargesAndAddressesAndClearsWhatTheCopyMus
 }
 
 TEST_F(RenumberingTest, DeleteOrderTakesItsDetailsAndAMasterOnlyWhenItHeldNothingElse) {
-  addOrderWithDetails("100", "ALONE");      // the only line of its master
-  addOrderWithDetails("101", "SHARED");     // one of two lines
+  addOrderWithDetails("100", "ALONE");   // the only line of its master
+  addOrderWithDetails("101", "SHARED");  // one of two lines
   addOrderWithDetails("102", "SHARED");
   add("HAWB", {{"ORDER_NUM", "103"}, {"AIR_AWBNUM", "OTHERS"}});  // names a master it has no line on
   add("MSTDTLWB", {{"AIR_AWBNUM", "OTHERS"}, {"ORDER_NUM", "104"}});
@@ -197,12 +203,13 @@ TEST_F(RenumberingTest, DeleteOrderRefusals) {
     ASSERT_TRUE(order->tryEdit());
     EXPECT_FALSE(deleteOrder(*m_db, m_prompt, "100", false));
   }
-  EXPECT_EQ(m_prompt.texts(),
-            (Texts{"House Bill # 999 does not exist", "House Bill #  does not exist",
-                   "House Bill # 1000000000X is longer than 10 characters",
-                   "Waybill # 200 has been invoiced.  Invoice has to be deleted first by using Delete Invoice in "
-                   "Accounting Menu.",
-                   orderInUseMessage("100", "record 1 of HAWB")}));
+  EXPECT_EQ(
+      m_prompt.texts(),
+      (Texts{"House Bill # 999 does not exist", "House Bill #  does not exist",
+             "House Bill # 1000000000X is longer than 10 characters",
+             "Waybill # 200 has been invoiced.  Invoice has to be deleted first by using Delete Invoice in "
+             "Accounting Menu.",
+             orderInUseMessage("100", "record 1 of HAWB")}));
   EXPECT_EQ(detailCounts("100"),
             (Texts{"NOTES=1", "DIMS=1", "INTERNAT=1", "RMA=1", "PO_DTL=1", "COC=1", "MSTDTLWB=0"}));
   // Without the built-in receivables an invoiced order may go.
@@ -216,8 +223,8 @@ TEST_F(RenumberingTest, DeleteOrdersOlderThanADateTakesTheirDetailsAndEmptiedMas
   addOrderWithDetails("B", "M1", "06/01/2019");
   add("MSTDTLWB", {{"AIR_AWBNUM", "M2"}, {"ORDER_NUM", "B"}});
   addOrderWithDetails("C", "M2", "02/01/2021");
-  addOrderWithDetails("D", "", "");            // no date: kept
-  addOrderWithDetails("E", "", "12/31/2019");  // on the day: kept
+  addOrderWithDetails("D", "", "");                                 // no date: kept
+  addOrderWithDetails("E", "", "12/31/2019");                       // on the day: kept
   add("HAWB", {{"ORDER_NUM", "A"}, {"ORDER_DATE", "05/05/2023"}});  // a newer order reusing A
   for (const char* m : {"M1", "M2"}) add("MASTERWB", {{"AIR_AWBNUM", m}});
 
@@ -225,8 +232,10 @@ TEST_F(RenumberingTest, DeleteOrdersOlderThanADateTakesTheirDetailsAndEmptiedMas
   EXPECT_TRUE(deleteOrdersBefore(*m_db, m_prompt, engine::Date::fromYmd(2019, 12, 31), &counts));
   EXPECT_EQ(m_prompt.texts(), Texts{"Process complete"});
   EXPECT_EQ(values("HAWB", "ORDER_NUM"), (Texts{"C", "D", "E", "A"}));
-  EXPECT_EQ(detailCounts("B"), (Texts{"NOTES=0", "DIMS=0", "INTERNAT=0", "RMA=0", "PO_DTL=0", "COC=0", "MSTDTLWB=0"}));
-  EXPECT_EQ(detailCounts("A"), (Texts{"NOTES=1", "DIMS=1", "INTERNAT=1", "RMA=1", "PO_DTL=1", "COC=1", "MSTDTLWB=1"}));
+  EXPECT_EQ(detailCounts("B"),
+            (Texts{"NOTES=0", "DIMS=0", "INTERNAT=0", "RMA=0", "PO_DTL=0", "COC=0", "MSTDTLWB=0"}));
+  EXPECT_EQ(detailCounts("A"),
+            (Texts{"NOTES=1", "DIMS=1", "INTERNAT=1", "RMA=1", "PO_DTL=1", "COC=1", "MSTDTLWB=1"}));
   EXPECT_EQ(values("MASTERWB", "AIR_AWBNUM"), (Texts{"M1", "M2"}));  // M1 keeps A's line, M2 C's
   EXPECT_EQ(counts.orders, 2u);
   EXPECT_EQ(counts.details, 8u);
@@ -334,9 +343,10 @@ TEST_F(RenumberingTest, PartNumberChangesWithItsMovementsOrGoesWithThem) {
   EXPECT_EQ(changeOrDeletePart(*m_db, m_prompt, p1, " "), PartOutcome::kRefused);
   EXPECT_EQ(changeOrDeletePart(*m_db, m_prompt, p1, "P3"), PartOutcome::kRefused);
   EXPECT_EQ(changeOrDeletePart(*m_db, m_prompt, p1, "P1234567890123456"), PartOutcome::kRefused);
-  EXPECT_EQ(m_prompt.texts(), (Texts{"Please select part# ", "Please enter the new part# ",
-                                     "Part# P3 for Customer# C1 already in the systems! Please enter the new part# !",
-                                     "Part# P1234567890123456 is longer than 15 characters!"}));
+  EXPECT_EQ(m_prompt.texts(),
+            (Texts{"Please select part# ", "Please enter the new part# ",
+                   "Part# P3 for Customer# C1 already in the systems! Please enter the new part# !",
+                   "Part# P1234567890123456 is longer than 15 characters!"}));
   m_prompt.clear();
   // Another customer's number is no obstacle.
   EXPECT_EQ(changeOrDeletePart(*m_db, m_prompt, p1, "P2"), PartOutcome::kChanged);
@@ -348,8 +358,9 @@ TEST_F(RenumberingTest, PartNumberChangesWithItsMovementsOrGoesWithThem) {
   m_prompt.answer(ui::Button::kNo).answer(ui::Button::kYes);
   EXPECT_EQ(changeOrDeletePart(*m_db, m_prompt, p3, "DELETE"), PartOutcome::kCancelled);
   EXPECT_EQ(changeOrDeletePart(*m_db, m_prompt, p3, "DELETE"), PartOutcome::kDeleted);
-  EXPECT_EQ(m_prompt.texts(), (Texts{"Are you sure you want to delete this part# ?", "Delete process cancelled!",
-                                     "Are you sure you want to delete this part# ?", "Part# deleted successfully!"}));
+  EXPECT_EQ(m_prompt.texts(),
+            (Texts{"Are you sure you want to delete this part# ?", "Delete process cancelled!",
+                   "Are you sure you want to delete this part# ?", "Part# deleted successfully!"}));
   EXPECT_EQ(m_prompt.records()[0].defaultButton, ui::Button::kNo);
   EXPECT_EQ(values("PARTSDTL", "PART_NUM"), (Texts{"P2", "P2"}));
   EXPECT_EQ(values("PARTS", "PART_NUM"), (Texts{"P2", "P2"}));

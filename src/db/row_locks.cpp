@@ -28,7 +28,8 @@ bool useTagIfPresent(engine::Cursor& cursor, std::string_view tag) {
     if (t.name.size() != tag.size()) continue;
     bool same = true;
     for (size_t i = 0; i < tag.size(); ++i)
-      same = same && std::toupper(static_cast<unsigned char>(t.name[i])) == std::toupper(static_cast<unsigned char>(tag[i]));
+      same = same && std::toupper(static_cast<unsigned char>(t.name[i])) ==
+                         std::toupper(static_cast<unsigned char>(tag[i]));
     if (same) {
       cursor.setIndex(t.name);
       return true;
@@ -37,7 +38,8 @@ bool useTagIfPresent(engine::Cursor& cursor, std::string_view tag) {
   return false;
 }
 
-std::vector<uint32_t> recordsWhere(engine::Cursor& cursor, std::string_view filter, const engine::Params& params) {
+std::vector<uint32_t> recordsWhere(engine::Cursor& cursor, std::string_view filter,
+                                   const engine::Params& params) {
   std::vector<uint32_t> records;
   cursor.setFilter(filter, params);
   try {

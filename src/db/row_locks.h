@@ -43,6 +43,7 @@ bool useTagIfPresent(engine::Cursor& cursor, std::string_view tag);
 
 // Record numbers of the rows the cursor shows under this filter, in the
 // cursor's order. The filter is taken off again afterwards.
-std::vector<uint32_t> recordsWhere(engine::Cursor& cursor, std::string_view filter, const engine::Params& params);
+std::vector<uint32_t> recordsWhere(engine::Cursor& cursor, std::string_view filter,
+                                   const engine::Params& params);
 
 }  // namespace vantrel::db

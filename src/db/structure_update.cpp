@@ -1,8 +1,10 @@
 #include "db/structure_update.h"
 
+#include <cctype>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 
 #include "db/data_module_reindex.h"
@@ -60,7 +62,10 @@ struct ConversionFailure {
 class Update {
  public:
   Update(engine::Database& db, const UpdateProgress& progress)
-      : m_db(db), m_fs(db.fileSystem()), m_dir(db.path()), m_work(engine::joinPath(m_dir, kUpdateWorkFolder)),
+      : m_db(db),
+        m_fs(db.fileSystem()),
+        m_dir(db.path()),
+        m_work(engine::joinPath(m_dir, kUpdateWorkFolder)),
         m_progress(progress) {}
 
   std::string path(const std::string& file) { return engine::resolvePath(m_fs, m_dir, file); }
@@ -177,10 +182,11 @@ class Update {
         // The old table may step aside only for a copy known to be whole.
         uint64_t landed = target->recordCount();
         if (landed != copied || copied != total)
-          throw Error(ErrorCode::kCorrupt, "the copy of " + name + " holds " + std::to_string(landed) + " of " +
-                                               std::to_string(total) + " records");
+          throw Error(ErrorCode::kCorrupt, "the copy of " + name + " holds " + std::to_string(landed) +
+                                               " of " + std::to_string(total) + " records");
         std::vector<std::string> problems = target->verify();
-        if (!problems.empty()) throw Error(ErrorCode::kCorrupt, "the copy of " + name + ": " + problems.front());
+        if (!problems.empty())
+          throw Error(ErrorCode::kCorrupt, "the copy of " + name + ": " + problems.front());
       }
     } catch (const Error& e) {
       throw ConversionFailure{ConversionFailure::kCopy, e.what()};
@@ -206,7 +212,8 @@ class Update {
     auto customers = m_db.open("CUSTOMER", exclusive);
     for (customers->first(); !customers->eof(); customers->next()) {
       customers->edit();
-      for (size_t i = 0; i < std::size(kRateLabelFields); ++i) customers->setString(kRateLabelFields[i], kRateLabels[i]);
+      for (size_t i = 0; i < std::size(kRateLabelFields); ++i)
+        customers->setString(kRateLabelFields[i], kRateLabels[i]);
       customers->post();
     }
   }
@@ -260,7 +267,8 @@ class UpdateFlag {
  public:
   explicit UpdateFlag(FileSystem& fs, const std::string& dir)
       : m_fs(fs), m_path(engine::resolvePath(fs, dir, kUpdateFlagFileName)) {
-    m_file = m_fs.open(m_path, m_fs.exists(m_path) ? engine::OpenMode::kReadWrite : engine::OpenMode::kCreate);
+    m_file =
+        m_fs.open(m_path, m_fs.exists(m_path) ? engine::OpenMode::kReadWrite : engine::OpenMode::kCreate);
     m_held = m_file->lock(0, 1, engine::LockType::kExclusive, false);
     if (m_held) m_fs.syncDirectory(dir);
   }
@@ -315,7 +323,8 @@ bool updateWasInterrupted(engine::Database& db) {
   return false;
 }
 
-UpdateResult runStructureUpdate(engine::Database& db, const UpdateOptions& options, const UpdateProgress& progress) {
+UpdateResult runStructureUpdate(engine::Database& db, const UpdateOptions& options,
+                                const UpdateProgress& progress) {
   UpdateResult result;
   FileSystem& fs = db.fileSystem();
   UpdateFlag flag(fs, db.path());

@@ -35,9 +35,9 @@ inline constexpr const char* kUpdateRunningMessage = "Update Is In Progress -  P
 std::string cannotLockTableMessage(const std::string& table);
 
 struct UpdateProgress {
-  std::function<void(const std::string&)> status;       // "Updating HAWB.DBF..."
-  std::function<void(int, int)> tables;                 // tables done of 34
-  std::function<void(uint64_t, uint64_t)> records;      // records copied of the current table
+  std::function<void(const std::string&)> status;   // "Updating HAWB.DBF..."
+  std::function<void(int, int)> tables;             // tables done of 34
+  std::function<void(uint64_t, uint64_t)> records;  // records copied of the current table
 };
 
 struct UpdateOptions {
@@ -50,11 +50,11 @@ enum class UpdateStatus { kDone, kAlreadyRunning, kInUse, kBackupFailed, kFailed
 
 struct UpdateResult {
   UpdateStatus status = UpdateStatus::kFailed;
-  std::vector<std::string> inUse;       // kInUse: the tables others hold open
-  std::vector<std::string> messages;    // what the user is shown, in order
-  std::vector<std::string> converted;   // tables converted, in order
-  std::vector<std::string> resumed;     // tables an earlier run had left as .BAK
-  std::string detail;                   // the engine's account of a failure
+  std::vector<std::string> inUse;      // kInUse: the tables others hold open
+  std::vector<std::string> messages;   // what the user is shown, in order
+  std::vector<std::string> converted;  // tables converted, in order
+  std::vector<std::string> resumed;    // tables an earlier run had left as .BAK
+  std::string detail;                  // the engine's account of a failure
 };
 
 // Table steps of the progress bar: the conversion list plus the final step.

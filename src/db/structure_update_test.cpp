@@ -110,7 +110,8 @@ TEST_F(StructureUpdateTest, SatelliteOfficeOfEachCustomerReachesItsOrders) {
   auto orders = db->open("HAWB");
   int withOffice = 0;
   for (orders->first(); !orders->eof(); orders->next()) {
-    EXPECT_EQ(orders->asString("SAT"), officeOf[orders->asString("CUST_NUM")]) << orders->asString("ORDER_NUM");
+    EXPECT_EQ(orders->asString("SAT"), officeOf[orders->asString("CUST_NUM")])
+        << orders->asString("ORDER_NUM");
     withOffice += !orders->isEmpty("SAT");
   }
   EXPECT_GT(withOffice, 0);
@@ -180,7 +181,7 @@ TEST_F(StructureUpdateTest, ASecondUpdateRefusesWhileOneRunsButAStaleFlagDoesNot
 // What the update used to leave after a failed conversion: a partly filled
 // table beside the .BAK that holds the only full copy. The next run must
 // take the .BAK, not delete it.
-TEST_F(StructureUpdateTest, ResumesFromTheBakAFailedRunLeftBeside_APartlyFilledTable) {
+TEST_F(StructureUpdateTest, ResumesFromTheBakAFailedRunLeftBesideAPartlyFilledTable) {
   writeOlder();
   std::filesystem::rename(file("HAWB.DBF"), file("HAWB.BAK"));
   {

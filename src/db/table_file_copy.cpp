@@ -10,7 +10,8 @@ namespace vantrel::db {
 
 using engine::LockType;
 
-TableCopyLock::TableCopyLock(engine::FileSystem& fs, const std::string& dbfPath, const std::string& indexPath) {
+TableCopyLock::TableCopyLock(engine::FileSystem& fs, const std::string& dbfPath,
+                             const std::string& indexPath) {
   namespace dbf = engine::dbf;
   namespace idx = engine::index_format;
   // Locks need a file opened for writing; nothing is written through these.
@@ -35,7 +36,7 @@ TableCopyLock::~TableCopyLock() {
 }
 
 std::unique_ptr<ExclusiveTableHold> ExclusiveTableHold::tryHold(engine::FileSystem& fs,
-                                                               const std::string& dbfPath) {
+                                                                const std::string& dbfPath) {
   auto file = fs.open(dbfPath, engine::OpenMode::kReadWrite);
   if (!file->lock(engine::dbf::kOpenLockOffset, 1, LockType::kExclusive, false)) return nullptr;
   return std::unique_ptr<ExclusiveTableHold>(new ExclusiveTableHold(std::move(file)));

@@ -15,7 +15,8 @@ std::string trimmedKey(std::string_view text) {
 bool keyFits(std::string_view key, int width) {
   int characters = 0;
   for (char c : key)
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++characters;  // UTF-8 continuation bytes do not count
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+      ++characters;  // UTF-8 continuation bytes do not count
   return characters <= width;
 }
 

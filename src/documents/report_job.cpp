@@ -224,6 +224,9 @@ struct ReportJob::Impl : FormulaScope, FormulaContext {
   std::vector<Aggregate> aggregates;
   bool aggregatesAllowed = false;
   std::vector<std::shared_ptr<const Formula>> groupFormulas, sortFormulas;
+  bool trackingOrder = false;  // while compiling groups, sorts and the selection
+  bool orderNeedsAll = false;  // they use a named formula: read every field
+  std::vector<int> orderSlots;
   std::shared_ptr<const Formula> selection;
   std::vector<CompiledSection> sections;
   std::vector<int> reportHeaders, pageHeaders, details, pageFooters, reportFooters;
@@ -350,8 +353,14 @@ struct ReportJob::Impl : FormulaScope, FormulaContext {
     return t.cursor->value(s.field);
   }
 
-  void fillRow() {
+  // orderOnly: just the fields the selection and the sort keys read (the
+  // sort pass); the other entries keep stale values nobody reads then.
+  void fillRow(bool orderOnly = false) {
     row.resize(fieldSlots.size());
+    if (orderOnly && !orderNeedsAll) {
+      for (int i : orderSlots) row[size_t(i)] = readField(fieldSlots[size_t(i)]);
+      return;
+    }
     for (size_t i = 0; i < fieldSlots.size(); ++i) row[i] = readField(fieldSlots[i]);
   }
 
@@ -417,9 +426,9 @@ struct ReportJob::Impl : FormulaScope, FormulaContext {
     return false;
   }
 
-  bool nextSelectedRow() {
+  bool nextSelectedRow(bool orderOnly = false) {
     while (nextJoinedRow()) {
-      fillRow();
+      fillRow(orderOnly);
       if (!selection || selection->test(*this)) return true;
     }
     return false;
@@ -495,7 +504,7 @@ struct ReportJob::Impl : FormulaScope, FormulaContext {
     // Sort pass: keys and record numbers of the selected rows.
     sorted = true;
     std::string key;
-    while (nextSelectedRow()) {
+    while (nextSelectedRow(true)) {
       key.clear();
       for (size_t i = 0; i < groupFormulas.size(); ++i)
         encodeKey(groupFormulas[i]->evaluate(*this), groupFormulas[i]->type(), def.groups[i].descending, key);
@@ -539,15 +548,22 @@ struct ReportJob::Impl : FormulaScope, FormulaContext {
       int f = tables[t].cursor->fieldIndex(name);
       if (f < 0) return std::nullopt;
       FormulaType type = typeOf(tables[t].cursor->field(f).type);
+      int slot = -1;
       for (size_t s = 0; s < fieldSlots.size(); ++s)
-        if (fieldSlots[s].table == int(t) && fieldSlots[s].field == f) return FieldRef{int(s), type};
-      fieldSlots.push_back({int(t), f});
-      return FieldRef{int(fieldSlots.size() - 1), type};
+        if (fieldSlots[s].table == int(t) && fieldSlots[s].field == f) slot = int(s);
+      if (slot < 0) {
+        fieldSlots.push_back({int(t), f});
+        slot = int(fieldSlots.size() - 1);
+      }
+      if (trackingOrder && std::find(orderSlots.begin(), orderSlots.end(), slot) == orderSlots.end())
+        orderSlots.push_back(slot);
+      return FieldRef{slot, type};
     }
     return std::nullopt;
   }
 
   std::optional<NamedRef> formula(std::string_view name) override {
+    if (trackingOrder) orderNeedsAll = true;  // its fields are not tracked
     for (size_t i = 0; i < def.formulas.size(); ++i) {
       if (!sameName(def.formulas[i].name, name)) continue;
       compileFormula(i);
@@ -568,6 +584,7 @@ struct ReportJob::Impl : FormulaScope, FormulaContext {
   }
 
   std::optional<NamedRef> runningTotal(std::string_view name) override {
+    if (trackingOrder) orderNeedsAll = true;
     for (size_t i = 0; i < def.runningTotals.size(); ++i) {
       if (!sameName(def.runningTotals[i].name, name)) continue;
       compileRunning(i);
@@ -621,6 +638,7 @@ struct ReportJob::Impl : FormulaScope, FormulaContext {
     compiling.assign(def.formulas.size(), false);
     running.assign(def.runningTotals.size(), nullptr);
     runningCompiling.assign(def.runningTotals.size(), false);
+    trackingOrder = true;
     for (const SortSpec& g : def.groups) groupFormulas.push_back(compile(g.expression, g.spot, false));
     for (const SortSpec& s : def.sorts) sortFormulas.push_back(compile(s.expression, s.spot, false));
     if (!def.selection.empty()) {
@@ -631,6 +649,7 @@ struct ReportJob::Impl : FormulaScope, FormulaContext {
                                      std::string(formulaTypeName(selection->type())),
                                  0));
     }
+    trackingOrder = false;
     for (size_t i = 0; i < def.formulas.size(); ++i) compileFormula(i);
     for (size_t i = 0; i < def.runningTotals.size(); ++i) compileRunning(i);
     groupHeaders.resize(def.groups.size());

@@ -232,7 +232,7 @@ struct LikeEval : LikeNode {
     if (trim) v = trimRight(v);
     bool m;
     if (patternNode) {
-      m = likeMatch(v, as<TextNode>(patternNode).eval(r, s), map);
+      m = likeMatch(v, compileLikePattern(as<TextNode>(patternNode).eval(r, s)), map);
     } else {
       switch (shape) {
         case LikeShape::kExact:
@@ -284,13 +284,16 @@ struct LikeEval : LikeNode {
 
   void classify() {
     map = upper ? upperTable() : nullptr;
-    if (patternNode || pattern.find('_') != std::string::npos) return;
-    size_t percents = 0;
-    for (char c : pattern) percents += c == '%';
-    bool lead = !pattern.empty() && pattern.front() == '%';
-    bool trail = pattern.size() > 1 && pattern.back() == '%';
-    if (percents != static_cast<size_t>(lead) + trail) return;
-    literal = pattern.substr(lead, pattern.size() - lead - trail);
+    if (patternNode) return;
+    size_t any = 0;
+    for (int item : pattern) {
+      if (item == kLikeOne) return;
+      any += item == kLikeAny;
+    }
+    bool lead = !pattern.empty() && pattern.front() == kLikeAny;
+    bool trail = pattern.size() > 1 && pattern.back() == kLikeAny;
+    if (any != static_cast<size_t>(lead) + trail) return;
+    for (size_t i = lead; i < pattern.size() - trail; ++i) literal += static_cast<char>(pattern[i]);
     shape = lead && trail ? LikeShape::kContains
             : lead        ? LikeShape::kSuffix
             : trail       ? LikeShape::kPrefix
@@ -467,13 +470,13 @@ NodePtr makeTextConstant(std::string cp1252) {
 NodePtr makeNumberConstant(double v) { return node<NumberConstant>(numberCanon(v), true, v); }
 
 NodePtr makeDateConstant(int64_t julianDay) {
-  return node<DateConstant>("D" + std::to_string(julianDay), true, julianDay);
+  return node<DateConstant>(std::string("D") + std::to_string(julianDay), true, julianDay);
 }
 
 NodePtr makeLogicalConstant(bool v) { return node<LogicalConstant>(v ? "L1" : "L0", true, v); }
 
 NodePtr makeField(const FieldDefinition& field, uint32_t offset, int index) {
-  std::string canon = "F" + std::to_string(index);
+  std::string canon = std::string("F") + std::to_string(index);
   switch (field.type) {
     case FieldType::kCharacter:
       return node<TextField>(std::move(canon), false, offset, static_cast<size_t>(field.width));
@@ -781,7 +784,7 @@ NodePtr ExpressionCompiler::compileLike(const syntax::SyntaxNode& n) {
   }
   if (pattern->constant) {
     Scratch scratch(m_slots);
-    like->pattern = std::string(as<TextNode>(pattern).eval(nullptr, scratch));
+    like->pattern = compileLikePattern(as<TextNode>(pattern).eval(nullptr, scratch));
   } else {
     like->patternNode = pattern;
   }

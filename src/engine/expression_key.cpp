@@ -285,7 +285,9 @@ std::optional<KeyRange> KeyExpression::rangeFor(const Expression& filter) const 
       // 'ABC%' bounds the key part to the keys that start with ABC.
       const auto& l = static_cast<const LikeNode&>(*t);
       if (l.negated || l.patternNode) continue;
-      std::string lead = l.pattern.substr(0, l.pattern.find_first_of("%_"));
+      std::string lead;
+      for (size_t i = 0; i < l.pattern.size() && l.pattern[i] < kLikeAny; ++i)
+        lead += static_cast<char>(l.pattern[i]);
       if (lead.empty()) continue;
       for (size_t i = 0; i < k.parts.size(); ++i) {
         const ExpressionNode& pn = *k.nodes[i];

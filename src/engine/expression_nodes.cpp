@@ -67,18 +67,36 @@ std::string_view trimRight(std::string_view s) {
   return s.substr(0, n);
 }
 
-bool likeMatch(std::string_view text, std::string_view pattern, const unsigned char* map) {
+std::vector<int> compileLikePattern(std::string_view pattern) {
+  std::vector<int> items;
+  items.reserve(pattern.size());
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    char c = pattern[i];
+    if (c == '\\' && i + 1 < pattern.size()) {
+      items.push_back(static_cast<unsigned char>(pattern[++i]));
+    } else if (c == '%') {
+      items.push_back(kLikeAny);
+    } else if (c == '_') {
+      items.push_back(kLikeOne);
+    } else {
+      items.push_back(static_cast<unsigned char>(c));
+    }
+  }
+  return items;
+}
+
+bool likeMatch(std::string_view text, const std::vector<int>& pattern, const unsigned char* map) {
   // Greedy with one backtrack point: the classic wildcard walk, O(n*m) at worst.
   size_t t = 0, p = 0, starP = std::string_view::npos, starT = 0;
   while (t < text.size()) {
-    if (p < pattern.size() && pattern[p] == '%') {
+    if (p < pattern.size() && pattern[p] == kLikeAny) {
       starP = ++p;
       starT = t;
       continue;
     }
     unsigned char c = static_cast<unsigned char>(text[t]);
     if (map) c = map[c];
-    if (p < pattern.size() && (pattern[p] == '_' || static_cast<unsigned char>(pattern[p]) == c)) {
+    if (p < pattern.size() && (pattern[p] == kLikeOne || pattern[p] == c)) {
       ++p;
       ++t;
       continue;
@@ -87,7 +105,7 @@ bool likeMatch(std::string_view text, std::string_view pattern, const unsigned c
     p = starP;
     t = ++starT;
   }
-  while (p < pattern.size() && pattern[p] == '%') ++p;
+  while (p < pattern.size() && pattern[p] == kLikeAny) ++p;
   return p == pattern.size();
 }
 

@@ -110,6 +110,13 @@ struct CompareNode : LogicalNode {
   const NodePtr right;
 };
 
+// A LIKE pattern read once: each item is a byte to match, kLikeAny ('%',
+// any run) or kLikeOne ('_', one byte). A backslash makes the character
+// after it literal: '100\%' finds 100%, '\\' one backslash.
+inline constexpr int kLikeAny = 256;
+inline constexpr int kLikeOne = 257;
+std::vector<int> compileLikePattern(std::string_view pattern);
+
 struct LikeNode : LogicalNode {
   LikeNode() : LogicalNode(NodeKind::kLike) {}
   // The value whose bytes are matched, after `upper` maps them when the
@@ -117,7 +124,7 @@ struct LikeNode : LogicalNode {
   NodePtr operand;
   bool upper = false;
   bool negated = false;
-  std::string pattern;  // constant pattern, Windows-1252; empty when patternNode computes it
+  std::vector<int> pattern;  // a constant pattern, compiled; empty when patternNode computes it
   NodePtr patternNode;
   std::vector<const ExpressionNode*> children() const override { return {operand.get()}; }
 };
@@ -128,9 +135,9 @@ struct LikeNode : LogicalNode {
 // never decide a character comparison. Returns <0, 0, >0.
 int compareText(std::string_view a, std::string_view b);
 std::string_view trimRight(std::string_view s);
-// SQL LIKE on Windows-1252 bytes: '%' any run, '_' one byte. `map`
-// (nullable) translates every text byte before comparing (upper case).
-bool likeMatch(std::string_view text, std::string_view pattern, const unsigned char* map);
+// LIKE on Windows-1252 bytes with a compiled pattern. `map` (nullable)
+// translates every text byte before comparing (upper case).
+bool likeMatch(std::string_view text, const std::vector<int>& pattern, const unsigned char* map);
 // The upper-case table of Windows-1252 bytes.
 const unsigned char* upperTable();
 // Number stored in an N field ("  12.50", blanks = 0).

@@ -188,6 +188,7 @@ std::unique_ptr<IndexFile> IndexFile::create(FileSystem& fs, const std::string& 
 }
 
 std::unique_ptr<IndexFile> IndexFile::open(FileSystem& fs, const std::string& path) {
+  if (!fs.exists(path)) throw Error(ErrorCode::kNotFound, "no index file " + path);
   std::unique_ptr<File> handle;
   bool readOnly = false;
   try {

@@ -18,11 +18,13 @@
 namespace vantrel::engine {
 namespace {
 
-[[noreturn]] void throwErrno(const std::string& what, const std::string& path, int err) {
+// `what` is a plain C string so that building the arguments allocates
+// nothing that could change errno before it is read.
+[[noreturn]] void throwErrno(const char* what, const std::string& path, int err) {
   ErrorCode code = (err == ENOSPC || err == EDQUOT) ? ErrorCode::kDiskFull
                    : (err == ENOENT)                 ? ErrorCode::kNotFound
                                                      : ErrorCode::kIo;
-  throw Error(code, what + " " + path + ": " + std::strerror(err));
+  throw Error(code, std::string(what) + " " + path + ": " + std::strerror(err));
 }
 
 class PosixFile final : public File {

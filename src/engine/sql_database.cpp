@@ -117,10 +117,7 @@ bool passes(const std::vector<std::shared_ptr<const LogicalNode>>& conditions, c
 // width) sit in a second buffer, row by row.
 class RowStore {
  public:
-  RowStore(const RecordLayout& layout, size_t keyLength)
-      : m_length(layout.recordLength()),
-        m_perChunk(std::max<size_t>(1, kChunkBytes / m_length)),
-        m_keyLength(keyLength) {}
+  RowStore(const RecordLayout& layout, size_t keyLength) : RowStore(layout.recordLength(), keyLength) {}
 
   size_t size() const { return m_count; }
   const char* row(size_t i) const { return m_chunks[i / m_perChunk].data() + (i % m_perChunk) * m_length; }
@@ -141,12 +138,9 @@ class RowStore {
 
   // Keeps the rows in `order` (indexes, each at most once).
   void keep(const std::vector<size_t>& order) {
-    RowStore kept(*this);
-    kept.m_chunks.clear();
-    kept.m_count = 0;
+    RowStore kept(m_length, 0);
     for (size_t i : order) std::memcpy(kept.add(), row(i), m_length);
     *this = std::move(kept);
-    m_keys.clear();
   }
 
   // The rows as the image of a table with these fields.
@@ -174,6 +168,10 @@ class RowStore {
 
  private:
   static constexpr size_t kChunkBytes = 4 << 20;
+
+  RowStore(size_t length, size_t keyLength)
+      : m_length(length), m_perChunk(std::max<size_t>(1, kChunkBytes / length)), m_keyLength(keyLength) {}
+
   size_t m_length;
   size_t m_perChunk;
   size_t m_keyLength;

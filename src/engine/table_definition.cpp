@@ -56,9 +56,9 @@ std::vector<FieldDefinition> parseFieldDefinitions(std::string_view text) {
     if (space == std::string_view::npos) bad(item, "type missing");
     FieldDefinition f;
     f.name = std::string(item.substr(0, space));
-    std::string_view spec = trim(item.substr(space));
-    char t = static_cast<char>(std::toupper(static_cast<unsigned char>(spec.front())));
-    std::string_view size = trim(spec.substr(1));
+    std::string_view typeText = trim(item.substr(space));
+    char t = static_cast<char>(std::toupper(static_cast<unsigned char>(typeText.front())));
+    std::string_view size = trim(typeText.substr(1));
     switch (t) {
       case 'C':
         f.type = FieldType::kCharacter;
@@ -82,7 +82,7 @@ std::vector<FieldDefinition> parseFieldDefinitions(std::string_view text) {
         if (!size.empty()) bad(f.name, "a logical takes no width");
         break;
       default:
-        bad(f.name, std::string("unknown type '") + spec.front() + "'");
+        bad(f.name, std::string("unknown type '") + typeText.front() + "'");
     }
     fields.push_back(f);
   }

@@ -6,7 +6,8 @@ namespace vantrel::orders {
 namespace {
 
 // LIKE takes '%' and '_' as wildcards; the user's text is matched as
-// written, so those characters are escaped with '\' (and '\' itself).
+// written, so those characters are escaped with '\' (and '\' itself), the
+// engine's LIKE escape.
 std::string likePattern(const std::string& upperText) {
   std::string p = "%";
   for (char c : upperText) {
@@ -40,7 +41,7 @@ TextSearchQuery buildOrderTextSearch(const std::string& text, const std::string&
   for (size_t i = 0; i < columns.size(); ++i) q.sql += std::string(i ? ", " : "") + columns[i].field;
   q.sql += " FROM HAWB WHERE (";
   for (size_t i = 2; i < columns.size(); ++i)
-    q.sql += std::string(i > 2 ? " OR " : "") + "UPPER(" + columns[i].field + ") LIKE :pattern ESCAPE '\\'";
+    q.sql += std::string(i > 2 ? " OR " : "") + "UPPER(" + columns[i].field + ") LIKE :pattern";
   q.sql += ")";
   std::string upper = engine::utf8ToCp1252(text);
   engine::cp1252UpperInPlace(upper);
