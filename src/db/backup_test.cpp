@@ -61,16 +61,18 @@ TEST(Backup, CopiesTheTableFilesThatExistIntoANewFolderAndStampsTheDate) {
   std::map<std::string, std::string> copied = contents(target);
   std::map<std::string, std::string> source = contents(data);
   for (const std::string& table : backupTableList()) {
-    for (const std::string& ext : {".DBF", ".CDX", ".BAK"}) {
+    for (const char* ext : {".DBF", ".CDX", ".BAK"}) {
       std::string name = table + ext;
       EXPECT_EQ(copied.count(name), source.count(name)) << name;
-      if (copied.count(name) && ext != std::string(".DBF")) EXPECT_EQ(copied[name], source[name]) << name;
+      // The company record takes the date of this backup after its copy was made.
+      if (copied.count(name) && name != "COMPANY.DBF") {
+        EXPECT_EQ(copied[name], source[name]) << name;
+      }
     }
   }
   EXPECT_TRUE(copied.count("HAWB.BAK"));
   EXPECT_FALSE(copied.count("HAWBT.DBF"));  // a work table the folder does not have yet
   EXPECT_FALSE(copied.count("notes.txt"));
-  EXPECT_EQ(copied["CUSTOMER.DBF"], source["CUSTOMER.DBF"]);
   auto company = db->open("COMPANY");
   EXPECT_EQ(company->asDate("LAST_BKUP"), engine::Date::today());
   EXPECT_EQ(checkFolder(target), std::vector<std::string>{});

@@ -315,6 +315,15 @@ std::string cannotLockTableMessage(const std::string& table) {
 
 int updateTableSteps() { return static_cast<int>(conversionList().size()) + 1; }
 
+bool updateIsRunning(FileSystem& fs, const std::string& folder) {
+  std::string flag = engine::resolvePath(fs, folder, kUpdateFlagFileName);
+  if (!fs.exists(flag)) return false;
+  auto file = fs.open(flag, engine::OpenMode::kReadWrite);
+  if (!file->lock(0, 1, engine::LockType::kExclusive, false)) return true;
+  file->unlock(0, 1);
+  return false;
+}
+
 bool updateWasInterrupted(engine::Database& db) {
   FileSystem& fs = db.fileSystem();
   if (fs.isDirectory(engine::joinPath(db.path(), kUpdateWorkFolder))) return true;

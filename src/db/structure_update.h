@@ -66,6 +66,10 @@ int updateTableSteps();
 UpdateResult runStructureUpdate(engine::Database& db, const UpdateOptions& options = {},
                                 const UpdateProgress& progress = {});
 
+// Whether an update is running on the folder now: its flag file is there
+// and locked. A flag that a killed update left holds no lock.
+bool updateIsRunning(engine::FileSystem& fs, const std::string& folder);
+
 // Whether the folder holds what an interrupted update left (a .BAK of a
 // table of the conversion list, or the work folder).
 bool updateWasInterrupted(engine::Database& db);

@@ -168,12 +168,14 @@ TEST_F(StructureUpdateTest, ASecondUpdateRefusesWhileOneRunsButAStaleFlagDoesNot
   {
     auto flag = fs.open(file("UPDATER.BAT"), engine::OpenMode::kCreate);
     ASSERT_TRUE(flag->lock(0, 1, engine::LockType::kExclusive, false));
+    EXPECT_TRUE(updateIsRunning(fs, m_dir.path()));
     UpdateResult r = update();
     EXPECT_EQ(r.status, UpdateStatus::kAlreadyRunning);
     EXPECT_EQ(r.messages, std::vector<std::string>{kUpdateRunningMessage});
   }
   // The flag of an update that died holds no lock.
   ASSERT_TRUE(exists("UPDATER.BAT"));
+  EXPECT_FALSE(updateIsRunning(fs, m_dir.path()));
   EXPECT_EQ(update().status, UpdateStatus::kDone);
   EXPECT_FALSE(exists("UPDATER.BAT"));
 }
