@@ -290,16 +290,16 @@ class Parser {
     } else if (sameWord(k, "table")) {
       parseTable(r);
     } else if (sameWord(k, "group") || sameWord(k, "sort")) {
-      SortSpec spec;
+      SortSpec sortKey;
       r.skipBlanks();
       size_t save = r.pos();
       Token order = r.word();
       if (sameWord(order.text, "descending"))
-        spec.descending = true;
+        sortKey.descending = true;
       else if (!sameWord(order.text, "ascending"))
         r.seek(save);
-      spec.expression = r.rest(spec.spot, "a field or formula to order by");
-      (sameWord(k, "group") ? m_def.groups : m_def.sorts).push_back(std::move(spec));
+      sortKey.expression = r.rest(sortKey.spot, "a field or formula to order by");
+      (sameWord(k, "group") ? m_def.groups : m_def.sorts).push_back(std::move(sortKey));
     } else if (sameWord(k, "formula")) {
       NamedFormula f;
       Token name = r.requireWord("the formula's name");

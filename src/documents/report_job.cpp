@@ -170,12 +170,12 @@ struct Step {
   bool previousRow = false;  // group footers print with the last row of their group
 };
 
-QFont makeFont(const FontSpec& spec) {
-  QFont f(QString::fromStdString(spec.family));
-  f.setPointSizeF(spec.size);
-  f.setBold(spec.bold);
-  f.setItalic(spec.italic);
-  f.setUnderline(spec.underline);
+QFont makeFont(const FontSpec& font) {
+  QFont f(QString::fromStdString(font.family));
+  f.setPointSizeF(font.size);
+  f.setBold(font.bold);
+  f.setItalic(font.italic);
+  f.setUnderline(font.underline);
   // No ligatures: "fl" stays two letters for anyone searching or copying
   // the PDF's text.
   f.setStyleStrategy(QFont::PreferNoShaping);
@@ -442,8 +442,8 @@ struct ReportJob::Impl : FormulaScope, FormulaContext {
     std::vector<std::string> parts;
     static const std::regex upperCall(R"(^\s*UpperCase\s*\(\s*\{\s*(\w+)\s*\.\s*(\w+)\s*\}\s*\)\s*$)",
                                       std::regex::icase);
-    auto add = [&](const std::shared_ptr<const Formula>& f, const SortSpec& spec) {
-      if (spec.descending) return false;
+    auto add = [&](const std::shared_ptr<const Formula>& f, const SortSpec& sortKey) {
+      if (sortKey.descending) return false;
       if (auto slot = f->fieldSlot()) {
         const Slot& s = fieldSlots[size_t(*slot)];
         if (s.table != 0) return false;
@@ -600,21 +600,21 @@ struct ReportJob::Impl : FormulaScope, FormulaContext {
 
   void compileRunning(size_t i) {
     if (running[i]) return;
-    const RunningTotalSpec& spec = def.runningTotals[i];
+    const RunningTotalSpec& total = def.runningTotals[i];
     if (runningCompiling[i])
       throw ReportError(
-          placeOfFormulaError(def.fileName, spec.spot, spec.expression,
-                              FormulaError("the running total " + spec.name + " refers to itself", 0)));
+          placeOfFormulaError(def.fileName, total.spot, total.expression,
+                              FormulaError("the running total " + total.name + " refers to itself", 0)));
     runningCompiling[i] = true;
     auto rt = std::make_shared<RunningTotal>();
-    rt->formula = compile(spec.expression, spec.spot, false);
-    if ((spec.kind == AggregateKind::kSum || spec.kind == AggregateKind::kAverage) &&
+    rt->formula = compile(total.expression, total.spot, false);
+    if ((total.kind == AggregateKind::kSum || total.kind == AggregateKind::kAverage) &&
         rt->formula->type() != FormulaType::kNumber)
-      failFormula(spec.spot, spec.expression, FormulaError("a running sum or average needs a number", 0));
-    if (!spec.condition.empty()) {
-      rt->condition = compile(spec.condition, spec.conditionSpot, false);
+      failFormula(total.spot, total.expression, FormulaError("a running sum or average needs a number", 0));
+    if (!total.condition.empty()) {
+      rt->condition = compile(total.condition, total.conditionSpot, false);
       if (rt->condition->type() != FormulaType::kBoolean)
-        failFormula(spec.conditionSpot, spec.condition,
+        failFormula(total.conditionSpot, total.condition,
                     FormulaError("the condition after 'when' must be true or false", 0));
     }
     running[i] = rt;
