@@ -13,17 +13,28 @@ std::string formatVersion(const std::string& text) {
   return buf;
 }
 
+// A company table of an older version may lack a field: the program must
+// still start far enough to offer the structure update, so a missing field
+// reads as empty.
+std::string textOf(const engine::Cursor& company, const char* field) {
+  return company.fieldIndex(field) >= 0 ? company.asString(field) : std::string();
+}
+
+double numberOf(const engine::Cursor& company, const char* field) {
+  return company.fieldIndex(field) >= 0 ? company.asFloat(field) : 0.0;
+}
+
 }  // namespace
 
 CompanySettings readCompanySettings(const engine::Cursor& company) {
   CompanySettings s;
-  s.name = company.asString("CO_NAME");
-  s.options = OptionString(company.asString("ID"));
-  s.password = company.asString("CO_PA");
-  s.account = company.asString("ACCOUNT");
-  s.tableVersion = company.asString("LASTUPD");
-  s.topMargin = static_cast<int>(std::lround(company.asFloat("WBPAGELN") * 10.0));
-  std::string fuel = company.asString("FUEL_SCON");
+  s.name = textOf(company, "CO_NAME");
+  s.options = OptionString(textOf(company, "ID"));
+  s.password = textOf(company, "CO_PA");
+  s.account = textOf(company, "ACCOUNT");
+  s.tableVersion = textOf(company, "LASTUPD");
+  s.topMargin = static_cast<int>(std::lround(numberOf(company, "WBPAGELN") * 10.0));
+  std::string fuel = textOf(company, "FUEL_SCON");
   s.fuelBasis = fuel.empty() ? ' ' : fuel.front();
   s.orderFormKind = s.options.at(kOptWaybillFormKind);
   return s;

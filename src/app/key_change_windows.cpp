@@ -10,28 +10,13 @@
 #include <QVBoxLayout>
 
 #include "app/key_line_edit.h"
+#include "app/ok_cancel_row.h"
 #include "db/row_locks.h"
 
 namespace vantrel::app {
 namespace {
 
 constexpr int kKeyLength = 10;
-
-void addButtons(QDialog& window, QVBoxLayout& layout, const QString& okText, ui::Prompt& prompt,
-                std::function<void()> ok) {
-  auto* row = new QHBoxLayout;
-  auto* okButton = new QPushButton(okText, &window);
-  okButton->setObjectName("OKBtn");
-  okButton->setDefault(true);
-  auto* cancel = new QPushButton(QObject::tr("Cancel"), &window);
-  cancel->setObjectName("CancelBtn");
-  row->addStretch();
-  row->addWidget(okButton);
-  row->addWidget(cancel);
-  layout.addLayout(row);
-  QObject::connect(okButton, &QPushButton::clicked, &window, ui::guarded(prompt, std::move(ok)));
-  QObject::connect(cancel, &QPushButton::clicked, &window, &QDialog::reject);
-}
 
 }  // namespace
 
@@ -51,7 +36,7 @@ KeyChangeWindow::KeyChangeWindow(AppContext& context, const db::KeyRenumbering& 
   form->addRow(tr("Old %1 #").arg(noun), m_old);
   form->addRow(tr("New %1 #").arg(noun), m_new);
   layout->addLayout(form);
-  addButtons(*this, *layout, tr("OK"), m_ctx.prompt, [this] { change(); });
+  addOkCancelRow(*this, *layout, tr("OK"), m_ctx.prompt, [this] { change(); }, [this] { reject(); });
   auto* bar = new QStatusBar(this);
   bar->setSizeGripEnabled(false);
   bar->addWidget(new QLabel(tr("Last Changed:"), bar));
@@ -109,7 +94,7 @@ PartNumberWindow::PartNumberWindow(AppContext& context, QWidget* parent) : QDial
   form->addRow(tr("New Part#"), m_new);
   form->addRow(QString(), new QLabel(tr("Type DELETE to remove"), this));
   layout->addLayout(form);
-  addButtons(*this, *layout, tr("Continue"), m_ctx.prompt, [this] { change(); });
+  addOkCancelRow(*this, *layout, tr("Continue"), m_ctx.prompt, [this] { change(); }, [this] { reject(); });
   fillParts();
 }
 

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "app/key_line_edit.h"
+#include "app/ok_cancel_row.h"
 #include "db/order_deletion.h"
 #include "db/order_renumbering.h"
 
@@ -17,23 +18,6 @@ namespace vantrel::app {
 namespace {
 
 constexpr int kOrderNumberLength = 10;
-
-// OK and Cancel under a form; Cancel closes the window.
-QPushButton* addButtons(QWidget& window, QVBoxLayout& layout, ui::Prompt& prompt, std::function<void()> ok) {
-  auto* row = new QHBoxLayout;
-  auto* okButton = new QPushButton(QObject::tr("OK"), &window);
-  okButton->setObjectName("OKBtn");
-  okButton->setDefault(true);
-  auto* cancel = new QPushButton(QObject::tr("Cancel"), &window);
-  cancel->setObjectName("CancelBtn");
-  row->addStretch();
-  row->addWidget(okButton);
-  row->addWidget(cancel);
-  layout.addLayout(row);
-  QObject::connect(okButton, &QPushButton::clicked, &window, ui::guarded(prompt, std::move(ok)));
-  QObject::connect(cancel, &QPushButton::clicked, &window, [&window] { closeChildWindow(window); });
-  return okButton;
-}
 
 }  // namespace
 
@@ -54,7 +38,7 @@ ChangeOrderWindow::ChangeOrderWindow(AppContext& context, QWidget* parent) : QWi
   form->addRow(tr("Old Order Number"), m_old);
   form->addRow(tr("New Order Number"), m_new);
   layout->addLayout(form);
-  addButtons(*this, *layout, m_ctx.prompt, [this] { change(); });
+  addOkCancelRow(*this, *layout, tr("OK"), m_ctx.prompt, [this] { change(); }, [this] { closeChildWindow(*this); });
 }
 
 bool ChangeOrderWindow::change() {
@@ -82,7 +66,7 @@ CopyOrderWindow::CopyOrderWindow(AppContext& context, QWidget* parent) : QWidget
   form->addRow(tr("Source Order No"), m_source);
   form->addRow(tr("New Order No"), m_new);
   layout->addLayout(form);
-  addButtons(*this, *layout, m_ctx.prompt, [this] { copy(); });
+  addOkCancelRow(*this, *layout, tr("OK"), m_ctx.prompt, [this] { copy(); }, [this] { closeChildWindow(*this); });
   auto* status = new QStatusBar(this);
   status->setSizeGripEnabled(false);
   status->addWidget(new QLabel(tr("Last Copy:"), status));
@@ -115,7 +99,7 @@ DeleteOrderWindow::DeleteOrderWindow(AppContext& context, QWidget* parent) : QWi
   m_number = newKeyLineEdit("edtOrder", kOrderNumberLength, this);
   form->addRow(tr("Order Number"), m_number);
   layout->addLayout(form);
-  addButtons(*this, *layout, m_ctx.prompt, [this] { remove(); });
+  addOkCancelRow(*this, *layout, tr("OK"), m_ctx.prompt, [this] { remove(); }, [this] { closeChildWindow(*this); });
 }
 
 bool DeleteOrderWindow::remove() {

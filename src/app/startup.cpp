@@ -5,6 +5,8 @@
 #include "app/main_window.h"
 #include "app/startup_checks.h"
 #include "db/data_folder.h"
+#include "db/structure_update.h"
+#include "engine/file_system.h"
 #include "engine/error.h"
 #include "ui/cursor_lease.h"
 
@@ -19,8 +21,10 @@ Session::~Session() {
 
 std::unique_ptr<Session> Session::start(const QString& dataFolder, ui::Prompt& prompt) {
   std::string folder = dataFolder.toStdString();
-  if (updateInProgress(folder)) {
-    prompt.warning(kUpdateInProgressMessage);
+  // Only a flag whose update still holds it refuses the start: the flag of
+  // an update that was killed is stale, and the update resumes safely.
+  if (db::updateIsRunning(engine::FileSystem::standard(), folder)) {
+    prompt.warning(db::kUpdateRunningMessage);
     return nullptr;
   }
   std::unique_ptr<Session> s(new Session);

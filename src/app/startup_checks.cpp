@@ -9,11 +9,6 @@
 
 namespace vantrel::app {
 
-bool updateInProgress(const std::string& folder) {
-  engine::FileSystem& fs = engine::FileSystem::standard();
-  return fs.exists(engine::resolvePath(fs, folder, kUpdateFlagFile));
-}
-
 void repairCompanyRecord(engine::Cursor& company, ui::Prompt& prompt) {
   if (company.recordCount() > 1) {
     company.last();

@@ -1,5 +1,5 @@
-// The checks of start-up that need no window: the update flag file, the
-// repair of the company record, and the index files that are missing.
+// The checks of start-up that need no window: the repair of the company
+// record, and the index files that are missing.
 #pragma once
 
 #include <string>
@@ -10,12 +10,7 @@
 
 namespace vantrel::app {
 
-inline constexpr const char* kUpdateFlagFile = "UPDATER.BAT";
-inline constexpr const char* kUpdateInProgressMessage = "Update Is In Progress -  Please Try Again Later!";
 inline constexpr const char* kExtraCompanyRecordMessage = "Extra company.dbf record deleted. Please notify Support.";
-
-// Whether the flag file of a running structure update is in the folder.
-bool updateInProgress(const std::string& folder);
 
 // Repairs the single company record: one surplus record (the last live
 // one) is deleted per start with a message; a table version that is not a

@@ -1,11 +1,14 @@
-// Start-up rules on real folders: flag file, company record repair, table
+// Start-up rules on real folders: the update flag, an older company table, company record repair, table
 // version comparison, missing index files.
 #include "app/startup_checks.h"
 
 #include <gtest/gtest.h>
 
 #include "app/company_settings.h"
+#include "app/startup.h"
 #include "db/folder_setup.h"
+#include "db/older_folder_test_support.h"
+#include "engine/file_system.h"
 #include "testing/temp_folder.h"
 #include "ui/scripted_prompt.h"
 
@@ -23,10 +26,31 @@ class StartupTest : public ::testing::Test {
   ui::ScriptedPrompt m_prompt;
 };
 
-TEST_F(StartupTest, UpdateFlagFileRefusesTheStartWhateverItsCase) {
-  EXPECT_FALSE(updateInProgress(m_dir.path()));
-  testing::writeFile(m_dir.file("updater.bat"), "");
-  EXPECT_TRUE(updateInProgress(m_dir.path()));
+// The flag of a running update is held by it; the flag a killed update left
+// behind is stale and must not keep everyone out of the program.
+TEST_F(StartupTest, AHeldUpdateFlagRefusesTheStartAStaleOneDoesNot) {
+  const QString folder = QString::fromStdString(m_dir.path());
+  auto& fs = engine::FileSystem::standard();
+  {
+    auto flag = fs.open(m_dir.file("updater.bat"), engine::OpenMode::kCreate);
+    ASSERT_TRUE(flag->lock(0, 1, engine::LockType::kExclusive, false));
+    EXPECT_EQ(Session::start(folder, m_prompt), nullptr);
+    EXPECT_EQ(m_prompt.texts(), std::vector<std::string>{"Update Is In Progress -  Please Try Again Later!"});
+  }
+  m_prompt.clear();
+  EXPECT_NE(Session::start(folder, m_prompt), nullptr);
+  EXPECT_TRUE(m_prompt.texts().empty());
+}
+
+// A company table of an older version lacks fields the settings read: the
+// start must still get as far as offering the structure update.
+TEST(StartupOnOlderFolder, StartsFarEnoughToOfferTheUpdate) {
+  testing::TempFolder dir;
+  db::testing::writeOlderFolder(dir.path(), 5, 3, "7.30");
+  ui::ScriptedPrompt prompt;
+  auto session = Session::start(QString::fromStdString(dir.path()), prompt);
+  ASSERT_NE(session, nullptr) << (prompt.texts().empty() ? "" : prompt.texts().front());
+  EXPECT_TRUE(session->needsStructureUpdate());
 }
 
 TEST_F(StartupTest, ThreeCompanyRecordsLoseOneAtEachStart) {

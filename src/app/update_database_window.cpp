@@ -14,6 +14,7 @@
 #include "db/closed_cursors.h"
 #include "db/folder_setup.h"
 #include "db/structure_update.h"
+#include "ui/cursor_lease.h"
 
 namespace vantrel::app {
 
@@ -121,6 +122,11 @@ bool runUpdateDatabase(AppContext& context, QWidget* parent) {
     index.runReindex();
   }
   context.data.setStandardIndexes();
+  {
+    // The settings were read from the old structure: fields it lacked are filled now.
+    ui::CursorLease company(context.data, "Company");
+    context.settings = readCompanySettings(company.cursor());
+  }
   QApplication::beep();
   return true;
 }

@@ -1,5 +1,6 @@
 #include "db/data_module_reindex.h"
 
+#include "db/closed_cursors.h"
 #include "db/cursor_catalog.h"
 #include "db/maintenance_lists.h"
 #include "db/table_definitions.h"
@@ -53,6 +54,9 @@ std::vector<std::string> oldIndexFiles(const std::string& table) {
 DataModuleReindexResult reindexDataModule(DataModule& data, const std::function<void(int, const std::string&)>& step) {
   DataModuleReindexResult result;
   engine::Database& db = data.database();
+  // Our own cursors are closed before the lock check, or it would find
+  // every table the program itself has open; they reopen as they were.
+  ClosedCursors closed(data);
   result.locked = tablesInUse(db, conversionList());
   if (!result.locked.empty()) return result;
 
@@ -61,7 +65,6 @@ DataModuleReindexResult reindexDataModule(DataModule& data, const std::function<
   for (const std::string& name : reindexCursorList()) {
     const CursorSpec* cursorInfo = findCursorSpec(name);
     const engine::TableDefinition* def = findTableDefinition(cursorInfo->table);
-    DataModule::Suspended suspended = data.suspend(name);
     try {
       if (db.tableExists(cursorInfo->table)) {
         for (const std::string& old : oldIndexFiles(def->name)) fs.remove(engine::resolvePath(fs, db.path(), old));
@@ -69,11 +72,6 @@ DataModuleReindexResult reindexDataModule(DataModule& data, const std::function<
         exclusive.exclusive = true;
         db.open(cursorInfo->table, exclusive)->reindex(def->tags);
       }
-    } catch (const engine::Error&) {
-      result.failed.push_back(name);
-    }
-    try {
-      data.resume(suspended);
     } catch (const engine::Error&) {
       result.failed.push_back(name);
     }

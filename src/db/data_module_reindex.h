@@ -1,6 +1,7 @@
-// The reindex of the Index window and of start-up: every cursor of the
-// reindex list is closed, its table's index files are deleted and its tags
-// built again on an exclusive cursor, and the cursor is reopened as it was.
+// The reindex of the Index window and of start-up: the data module's open
+// cursors are closed, the lock check runs, then every table of the reindex
+// list loses its index files and gets its tags built again on an exclusive
+// cursor; the cursors reopen as they were.
 #pragma once
 
 #include <functional>

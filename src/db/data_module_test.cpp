@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "db/cursor_catalog.h"
+#include "db/data_module_reindex.h"
 #include "db/folder_setup.h"
 #include "db/record_rules.h"
 #include "engine/error.h"
@@ -227,6 +228,26 @@ TEST(CursorCatalog, EveryCursorNamesAKnownTableAndItsTagsExist) {
   }
   EXPECT_TRUE(isMoneyField("inv_amt"));
   EXPECT_FALSE(isMoneyField("RATE_AF"));
+}
+
+
+// The program's own open cursors must not count as another desktop's: the
+// reindex closes them for the lock check and reopens them with their tags.
+TEST_F(DataModuleTest, ReindexClosesOwnCursorsForTheLockCheckAndReopensThem) {
+  addOrder("100", "C1");
+  auto& hawb = m_data->acquire("Hawb");
+  hawb.setIndex("CUST_NUM");
+  m_data->acquire("Customer");
+  DataModuleReindexResult r = reindexDataModule(*m_data);
+  EXPECT_TRUE(r.locked.empty());
+  EXPECT_TRUE(r.failed.empty());
+  ASSERT_TRUE(m_data->isOpen("Hawb"));
+  EXPECT_TRUE(m_data->isOpen("Customer"));
+  engine::Cursor& reopened = m_data->cursor("Hawb");
+  EXPECT_EQ(reopened.index(), "CUST_NUM");
+  reopened.first();
+  EXPECT_EQ(reopened.asString("ORDER_NUM"), "100");
+  EXPECT_TRUE(m_prompt.records().empty());
 }
 
 }  // namespace
