@@ -18,6 +18,7 @@
 #include "app/cover_mdi_area.h"
 #include "app/index_window.h"
 #include "app/maintenance_windows.h"
+#include "app/order_desk.h"
 #include "app/setup_window.h"
 #include "app/web_order_watch.h"
 #include "documents/custom_reports_window.h"
@@ -25,9 +26,11 @@
 #include "documents/standard_reports.h"
 #include "db/current_user.h"
 #include "engine/file_system.h"
+#include "orders/windows/zip_lookup_window.h"
 #include "parties/agent_input_window.h"
 #include "parties/agent_search_window.h"
 #include "parties/customer_input_window.h"
+#include "parties/customer_listing_dialog.h"
 #include "parties/customer_search_window.h"
 
 namespace vantrel::app {
@@ -51,6 +54,7 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent) : QMainWindow(paren
   setCentralWidget(m_mdi);
   setWindowTitle(s.name.empty() ? QStringLiteral("Vantrel") : QStringLiteral("Vantrel - %1").arg(QString::fromStdString(s.name)));
 
+  m_orders = std::make_unique<OrderDesk>(m_ctx, *this);
   buildMenus();
   buildToolBar();
 
@@ -67,7 +71,15 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent) : QMainWindow(paren
   resize(1200, 800);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+  // The child windows (the order form above all) work on the order desk's
+  // context: they go before it does.
+  delete m_mdi;
+}
+
+OrderPicker MainWindow::orderPicker() {
+  return [this](QWidget* parent) { return m_orders->pickOrder(parent); };
+}
 
 QAction* MainWindow::entry(const QString& objectName) const {
   auto it = m_entries.find(objectName);
@@ -122,7 +134,7 @@ void MainWindow::buildMenus() {
       {"&File", "File1", {{"", "E&xit", "Exit1", G::any(), quit}}},
       {"&Edit",
        "Edit1",
-       {{"", "&Orders", "EnterWaybills1", G::any(), none},
+       {{"", "&Orders", "EnterWaybills1", G::any(), [this] { m_orders->openOrders(); }},
         {"", "&Customers", "Customers1", G::any(),
          [this] {
            const char order = m_ctx.settings.options.at(kOptCustomerSearch);
@@ -173,7 +185,8 @@ void MainWindow::buildMenus() {
         {"", "Customer &Balances", "CustomerBalances1", G::atLeast(3).silent(), none}}},
       {"&Reports",
        "Reports1",
-       {{"", "Customer &Listing", "CustomerListing1", G::any(), none},
+       {{"", "Customer &Listing", "CustomerListing1", G::any(),
+         [this] { parties::openCustomerListing(m_ctx.data, *m_ctx.reports, this); }},
         {"", "Customer &Ranking", "CustomerRanking1", G::any(), none},
         {"", "&Declared Value", "DeclaredValue1", G::any(), none},
         {"", "&P.O.D. Report", "PODReport1", G::any(), none},
@@ -222,21 +235,28 @@ void MainWindow::buildMenus() {
            showSingle("RestoreData",
                       [this] { return new BackupWindow(m_ctx, BackupWindow::Mode::kRestore); });
          }},
-        {"", "&Zip Code Lookup", "ZipCodeLookup1", G::any(), none},
+        {"", "&Zip Code Lookup", "ZipCodeLookup1", G::any(),
+         [this] { showSingle("ZipCodeLookup1", [this] { return new orders::ZipLookupWindow(m_ctx.data); }); }},
         {"", "&Waybill Audit", "WaybillAudit1", G::any().withPassword(), none},
         {"", drivers ? "&Driver Charges Audit" : "&Agent Charges Audit", "AgentChargesAudit1",
          G::any().withPassword(), none},
         {"", "Accounting &Link", "AccountingLink1", G::exactly(5), none},
         {"", "Change &Order #", "ChangeOrder1", G::exactly(5),
-         [this] { showSingle("ChangeOrder", [this] { return new ChangeOrderWindow(m_ctx); }); }},
+         [this] { showSingle("ChangeOrder", [this] { return new ChangeOrderWindow(m_ctx, orderPicker()); }); }},
         {"", "Change &Customer #", "ChangeCustomer1", G::exactly(5).silent(),
          [this] { KeyChangeWindow(m_ctx, db::customerRenumbering(), this).exec(); }},
         {"", drivers ? "Change &Driver #" : "Change &Agent #", "ChangeAgent1", G::any(),
          [this] { KeyChangeWindow(m_ctx, db::agentRenumbering(), this).exec(); }},
         {"", "Cop&y Order #", "CopyOrder1", G::any(),
-         [this] { showSingle("CopyOrder", [this] { return new CopyOrderWindow(m_ctx); }); }},
+         [this] { showSingle("CopyOrder", [this] { return new CopyOrderWindow(m_ctx, orderPicker()); }); }},
         {"", "&Delete Order #", "DeleteOrder1", G::exactly(5),
-         [this] { showSingle("DeleteOrder", [this] { return new DeleteOrderWindow(m_ctx); }); }},
+         [this] {
+           if (m_orders->formOpen()) {
+             m_ctx.prompt.warning("Please close the Waybill Input Form!");
+             return;
+           }
+           showSingle("DeleteOrder", [this] { return new DeleteOrderWindow(m_ctx, orderPicker()); });
+         }},
         {"", "Import from &Web", "ImportfromWeb1", G::atLeast(2), none},
         {"", "&Export to dbf/excel", "Exporttodbfexcel1", G::any(), none},
         {"", "Export/Import &Orders", "ExportImportOrders1", G::any(), none},

@@ -9,9 +9,11 @@
 #include <QPointer>
 #include <functional>
 #include <map>
+#include <memory>
 
 #include "app/app_context.h"
 #include "app/menu_gate.h"
+#include "app/order_number_windows.h"
 
 class QAction;
 class QLabel;
@@ -21,6 +23,8 @@ class QTimer;
 class QToolBar;
 
 namespace vantrel::app {
+
+class OrderDesk;
 
 class MainWindow : public QMainWindow {
   Q_OBJECT
@@ -38,6 +42,8 @@ class MainWindow : public QMainWindow {
   QMdiSubWindow* showSingle(const QString& name, const std::function<QWidget*()>& factory);
   // Checks the web order table (every minute and once at the first show).
   void checkWebOrders();
+  // The order form, the order search and their shared state.
+  OrderDesk& orders() { return *m_orders; }
 
  private:
   struct Entry {
@@ -58,6 +64,7 @@ class MainWindow : public QMainWindow {
   void openUserManual();
   void startCalculator();
   void closeAllChildren();
+  OrderPicker orderPicker();
 
   AppContext& m_ctx;
   QMdiArea* m_mdi = nullptr;
@@ -67,6 +74,7 @@ class MainWindow : public QMainWindow {
   QTimer* m_webOrderTimer = nullptr;
   std::map<QString, QAction*> m_entries;
   std::map<QString, QPointer<QMdiSubWindow>> m_children;
+  std::unique_ptr<OrderDesk> m_orders;
 };
 
 }  // namespace vantrel::app

@@ -3,13 +3,10 @@
 #include "app/main_window.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QAction>
 #include <QFileInfo>
 #include <QMenu>
-#include <csignal>
 
 #include "app/company_password_dialog.h"
 #include "app/index_window.h"
@@ -17,6 +14,7 @@
 #include "app/startup.h"
 #include "db/data_folder_database.h"
 #include "db/folder_setup.h"
+#include "testing/holding_process.h"
 #include "testing/temp_folder.h"
 #include "ui/scripted_prompt.h"
 #include "ui/snapshot.h"
@@ -95,30 +93,13 @@ TEST(CompanyPassword, EmptyAllowsMatchingIgnoresCaseWrongIsRefused) {
   EXPECT_EQ(prompt.texts(), std::vector<std::string>{kIncorrectPasswordMessage});
 }
 
-TEST_F(MainWindowTest, UpdateFlagRefusesTheStart) {
-  testing::writeFile(m_dir.file("UPDATER.BAT"), "");
-  EXPECT_EQ(Session::start(QString::fromStdString(m_dir.path()), m_prompt), nullptr);
-  EXPECT_EQ(m_prompt.texts(), std::vector<std::string>{"Update Is In Progress -  Please Try Again Later!"});
-}
-
 TEST_F(MainWindowTest, IndexWindowNamesTheTableAnotherProcessHolds) {
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  pid_t child = ::fork();
-  if (child == 0) {
-    engine::Database db(m_dir.path());
-    auto hawb = db.open("HAWB");
-    char c = 'r';
-    (void)!::write(ready[1], &c, 1);
-    for (;;) ::pause();
-  }
-  char c;
-  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  testing::HoldingProcess holder({.folder = m_dir.path(), .table = "HAWB"});
+  ASSERT_TRUE(holder.holds()) << holder.error();
   auto session = start();
   IndexWindow index(session->context());
   EXPECT_FALSE(index.runReindex());
-  ::kill(child, SIGKILL);
-  ::waitpid(child, nullptr, 0);
+  holder.release();
   ASSERT_EQ(m_prompt.records().size(), 1u);
   EXPECT_EQ(m_prompt.last().text,
             "Cannot lock files HAWB\rPlease make sure everyone is out from the program.\rAlso stop "

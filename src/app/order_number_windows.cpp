@@ -7,6 +7,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/key_line_edit.h"
@@ -19,6 +20,26 @@ namespace {
 
 constexpr int kOrderNumberLength = 10;
 
+// The order box with its search button, which fills the box with the
+// order chosen in the order search.
+QWidget* withOrderSearch(QLineEdit* box, const OrderPicker& pick, QWidget* owner) {
+  if (!pick) return box;
+  auto* row = new QWidget(owner);
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(box);
+  auto* search = new QToolButton(row);
+  search->setObjectName(box->objectName() + "Search");
+  search->setText(QStringLiteral("..."));
+  search->setToolTip(QObject::tr("Select A Waybill #"));
+  layout->addWidget(search);
+  QObject::connect(search, &QToolButton::clicked, owner, [box, pick, owner] {
+    if (auto chosen = pick(owner)) box->setText(QString::fromStdString(*chosen));
+    box->setFocus();
+  });
+  return row;
+}
+
 }  // namespace
 
 void closeChildWindow(QWidget& window) {
@@ -28,14 +49,15 @@ void closeChildWindow(QWidget& window) {
     window.close();
 }
 
-ChangeOrderWindow::ChangeOrderWindow(AppContext& context, QWidget* parent) : QWidget(parent), m_ctx(context) {
+ChangeOrderWindow::ChangeOrderWindow(AppContext& context, OrderPicker pick, QWidget* parent)
+    : QWidget(parent), m_ctx(context) {
   setObjectName("ChgOrderNumForm");
   setWindowTitle(tr("Change Order #"));
   auto* layout = new QVBoxLayout(this);
   auto* form = new QFormLayout;
   m_old = newKeyLineEdit("edtOldOrder", kOrderNumberLength, this);
   m_new = newKeyLineEdit("edtNewOrder", kOrderNumberLength, this);
-  form->addRow(tr("Old Order Number"), m_old);
+  form->addRow(tr("Old Order Number"), withOrderSearch(m_old, pick, this));
   form->addRow(tr("New Order Number"), m_new);
   layout->addLayout(form);
   addOkCancelRow(*this, *layout, tr("OK"), m_ctx.prompt, [this] { change(); }, [this] { closeChildWindow(*this); });
@@ -55,7 +77,8 @@ bool ChangeOrderWindow::change() {
   return done;
 }
 
-CopyOrderWindow::CopyOrderWindow(AppContext& context, QWidget* parent) : QWidget(parent), m_ctx(context) {
+CopyOrderWindow::CopyOrderWindow(AppContext& context, OrderPicker pick, QWidget* parent)
+    : QWidget(parent), m_ctx(context) {
   setObjectName("CpyOrderNumForm");
   setWindowTitle(tr("Copy Order #"));
   auto* layout = new QVBoxLayout(this);
@@ -63,7 +86,7 @@ CopyOrderWindow::CopyOrderWindow(AppContext& context, QWidget* parent) : QWidget
   m_source = newKeyLineEdit("edtSourceOrder", kOrderNumberLength, this);
   m_source->setToolTip(tr("Select Waybill to copy"));
   m_new = newKeyLineEdit("edtNewOrder", kOrderNumberLength, this);
-  form->addRow(tr("Source Order No"), m_source);
+  form->addRow(tr("Source Order No"), withOrderSearch(m_source, pick, this));
   form->addRow(tr("New Order No"), m_new);
   layout->addLayout(form);
   addOkCancelRow(*this, *layout, tr("OK"), m_ctx.prompt, [this] { copy(); }, [this] { closeChildWindow(*this); });
@@ -91,13 +114,14 @@ bool CopyOrderWindow::copy() {
   return true;
 }
 
-DeleteOrderWindow::DeleteOrderWindow(AppContext& context, QWidget* parent) : QWidget(parent), m_ctx(context) {
+DeleteOrderWindow::DeleteOrderWindow(AppContext& context, OrderPicker pick, QWidget* parent)
+    : QWidget(parent), m_ctx(context) {
   setObjectName("DeleteOrderNumForm");
   setWindowTitle(tr("Delete Order #"));
   auto* layout = new QVBoxLayout(this);
   auto* form = new QFormLayout;
   m_number = newKeyLineEdit("edtOrder", kOrderNumberLength, this);
-  form->addRow(tr("Order Number"), m_number);
+  form->addRow(tr("Order Number"), withOrderSearch(m_number, pick, this));
   layout->addLayout(form);
   addOkCancelRow(*this, *layout, tr("OK"), m_ctx.prompt, [this] { remove(); }, [this] { closeChildWindow(*this); });
 }

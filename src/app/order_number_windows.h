@@ -1,11 +1,14 @@
 // The order-number utilities of the Utilities menu, each a child window
 // that exists once: Change Order #, Copy Order # and Delete Order #. The
-// order numbers are typed into plain upper-case boxes (at most 10
-// characters); the rules and every message are in db/order_renumbering.h
+// order numbers are typed into upper-case boxes (at most 10 characters)
+// or chosen with the order search beside them; the rules and every message are in db/order_renumbering.h
 // and db/order_deletion.h.
 #pragma once
 
 #include <QWidget>
+#include <functional>
+#include <optional>
+#include <string>
 
 #include "app/app_context.h"
 
@@ -15,11 +18,15 @@ class QPushButton;
 
 namespace vantrel::app {
 
+// Runs the order search as a picker; the chosen number, or nothing.
+using OrderPicker = std::function<std::optional<std::string>(QWidget* parent)>;
+
 class ChangeOrderWindow : public QWidget {
   Q_OBJECT
 
  public:
-  explicit ChangeOrderWindow(AppContext& context, QWidget* parent = nullptr);
+  // pick: the search button beside the order box; none when empty.
+  explicit ChangeOrderWindow(AppContext& context, OrderPicker pick = {}, QWidget* parent = nullptr);
   // What OK does; returns whether the number was changed.
   bool change();
 
@@ -33,7 +40,8 @@ class CopyOrderWindow : public QWidget {
   Q_OBJECT
 
  public:
-  explicit CopyOrderWindow(AppContext& context, QWidget* parent = nullptr);
+  // pick: the search button beside the order box; none when empty.
+  explicit CopyOrderWindow(AppContext& context, OrderPicker pick = {}, QWidget* parent = nullptr);
   // What OK does; returns whether the order was copied.
   bool copy();
   QString lastCopy() const;  // the status bar: "100 ---> 200"
@@ -49,7 +57,8 @@ class DeleteOrderWindow : public QWidget {
   Q_OBJECT
 
  public:
-  explicit DeleteOrderWindow(AppContext& context, QWidget* parent = nullptr);
+  // pick: the search button beside the order box; none when empty.
+  explicit DeleteOrderWindow(AppContext& context, OrderPicker pick = {}, QWidget* parent = nullptr);
   // What OK does; returns whether the order was deleted.
   bool remove();
 

@@ -1,13 +1,10 @@
 // vantrelctl recalc run as a program on a real folder.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <csignal>
 
 #include "db/folder_setup.h"
 #include "engine/database.h"
 #include "testing/child_process.h"
+#include "testing/holding_process.h"
 #include "testing/temp_folder.h"
 
 namespace vantrel::ctl {
@@ -84,25 +81,10 @@ TEST_F(RecalcCommandTest, AllOrdersWithProgressAndNotices) {
 }
 
 TEST_F(RecalcCommandTest, AnOrderHeldElsewhereIsLeftAndTheExitCodeSaysSo) {
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    engine::Database db(m_dir.path());
-    auto hawb = db.open("HAWB");
-    hawb->setIndex("ORDER_NUM");
-    if (hawb->findKey({Value("100")})) hawb->edit();
-    char c = 'r';
-    (void)!::write(ready[1], &c, 1);
-    for (;;) ::pause();
-  }
-  char c;
-  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  testing::HoldingProcess holder({.folder = m_dir.path(), .table = "HAWB", .tag = "ORDER_NUM", .key = "100"});
+  ASSERT_TRUE(holder.holds()) << holder.error();
   ProcessResult r = ctl({"recalc", m_dir.path(), "100", "200"});
-  ::kill(pid, SIGKILL);
-  ::waitpid(pid, nullptr, 0);
-  ::close(ready[0]);
-  ::close(ready[1]);
+  holder.release();
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.out.find("100,"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("200,"), std::string::npos) << r.out;

@@ -10,12 +10,12 @@
 #include "db/table_definitions.h"
 #include "engine/database.h"
 #include "testing/child_process.h"
+#include "testing/holding_process.h"
 #include "testing/temp_folder.h"
 
 namespace vantrel::ctl {
 namespace {
 
-using testing::BackgroundProcess;
 using testing::ProcessResult;
 using testing::TempFolder;
 
@@ -74,39 +74,11 @@ TEST(Vantrelctl, VerifyReportsADamagedIndexAndReindexMendsIt) {
   EXPECT_EQ(good.exitCode, 0) << good.out;
 }
 
-// A child process that keeps a table open until it is killed.
-class TableHolder {
- public:
-  TableHolder(const std::string& folder, const std::string& table) {
-    int ready[2];
-    EXPECT_EQ(::pipe(ready), 0);
-    m_pid = ::fork();
-    if (m_pid == 0) {
-      ::close(ready[0]);
-      engine::Database db(folder);
-      auto cursor = db.open(table);
-      char c = 'r';
-      (void)!::write(ready[1], &c, 1);
-      for (;;) ::pause();
-    }
-    ::close(ready[1]);
-    char c;
-    EXPECT_EQ(::read(ready[0], &c, 1), 1);
-    ::close(ready[0]);
-  }
-  ~TableHolder() {
-    ::kill(m_pid, SIGKILL);
-    ::waitpid(m_pid, nullptr, 0);
-  }
-
- private:
-  pid_t m_pid;
-};
-
 TEST(Vantrelctl, ReindexRefusesWhileAnotherProcessHoldsATableAndNamesIt) {
   TempFolder dir;
   ASSERT_EQ(ctl({"init", dir.path()}).exitCode, 0);
-  TableHolder holder(dir.path(), "AGENTS");
+  testing::HoldingProcess holder({.folder = dir.path(), .table = "AGENTS"});
+  ASSERT_TRUE(holder.holds()) << holder.error();
   ProcessResult r = ctl({"reindex", dir.path()});
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_NE(r.err.find("AGENTS"), std::string::npos) << r.err;

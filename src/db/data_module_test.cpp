@@ -72,16 +72,29 @@ TEST_F(DataModuleTest, DetailCursorsFollowTheCurrentOrder) {
   addOrder("200", "C2");
   auto& hawb = m_data->acquire("Hawb", "ORDER_NUM");
   ASSERT_TRUE(hawb.findKey({Value("100")}));
+  {
+    auto customers = m_db->open("CUSTOMER");
+    for (const char* number : {"C1", "C2"}) {
+      customers->append();
+      customers->setString("CUST_NUM", number);
+      customers->setString("EIN", std::string("EIN-") + number);
+      customers->post();
+    }
+  }
+  auto& customer = m_data->acquire("Customer", "CUST_NUM");
+  ASSERT_TRUE(customer.findKey({Value("C2")}));  // another window left a different customer current
   auto& intl = m_data->acquire("Internat");
   intl.append();
   intl.post();
   EXPECT_EQ(intl.asString("ORDER_NUM"), "100");
+  EXPECT_EQ(intl.asString("EIN_NUM"), "EIN-C1");  // the order's own customer
   EXPECT_FALSE(intl.asBool("NDR"));
   ASSERT_TRUE(hawb.findKey({Value("200")}));
   EXPECT_EQ(intl.recordCount(), 0u);
   ASSERT_TRUE(hawb.findKey({Value("100")}));
   EXPECT_EQ(intl.recordCount(), 1u);
   m_data->release("Internat");
+  m_data->release("Customer");
   m_data->release("Hawb");
   EXPECT_FALSE(m_data->isOpen("Hawb"));
 }

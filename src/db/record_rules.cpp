@@ -70,9 +70,19 @@ class AgentRules : public engine::CursorHooks {
 class InternatRules : public engine::CursorHooks {
  public:
   explicit InternatRules(DataModule& d) : m_data(d) {}
+
+  // The EIN of the order's own customer, found by number on a cursor of
+  // its own: whatever customer another window left current is not it.
+  std::string customerEin(const std::string& customerNumber) {
+    if (customerNumber.empty() || !m_data.database().tableExists("CUSTOMER")) return {};
+    auto customers = m_data.database().open("CUSTOMER");
+    customers->setIndex("CUST_NUM");
+    return customers->findKey({engine::Value(customerNumber)}) ? customers->asString("EIN") : std::string();
+  }
+
   void newRecord(Cursor& c) override {
     c.setString("ORDER_NUM", currentValue(m_data, "Hawb", "ORDER_NUM"));
-    c.setString("EIN_NUM", currentValue(m_data, "Customer", "EIN"));
+    c.setString("EIN_NUM", customerEin(currentValue(m_data, "Hawb", "CUST_NUM")));
     c.setBool("NDR", false);
   }
 

@@ -1,12 +1,8 @@
 // The batch recalculation over the orders of the Hawb cursor's view.
 #include "orders/batch_recalc.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <csignal>
-
 #include "orders/rating_test_fixture.h"
+#include "testing/holding_process.h"
 
 namespace vantrel::orders {
 namespace {
@@ -96,30 +92,15 @@ TEST_F(BatchRecalcTest, GoesOnPastOrdersItCannotRecalculateAndReportsThem) {
   addOrder("A3", {{"RTYPE_AF", "R"}, {"RDESC_AF", "EACH"}, {"RATE_AF", 99999.0}, {"CNF_PIECES", 99999.0}});
   addOrder("A4", {{"WRATE_AF", 4.0}});
   addOrder("A5", {{"WRATE_AF", 5.0}});
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    engine::Database db(m_dir.path());
-    auto hawb = db.open("HAWB");
-    hawb->setIndex("ORDER_NUM");
-    if (hawb->findKey({Value("A4")})) hawb->edit();
-    char c = 'r';
-    (void)!::write(ready[1], &c, 1);
-    for (;;) ::pause();
-  }
-  char c;
-  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  testing::HoldingProcess holder({.folder = m_dir.path(), .table = "HAWB", .tag = "ORDER_NUM", .key = "A4"});
+  ASSERT_TRUE(holder.holds()) << holder.error();
   ProfitRecalc recalc(*m_data, {});
   std::vector<bool> recalculated;
   BatchResult result = recalcAllOrders(recalc, [&](const BatchProgress& p) {
     recalculated.push_back(p.recalculated);
     return true;
   });
-  ::kill(pid, SIGKILL);
-  ::waitpid(pid, nullptr, 0);
-  ::close(ready[0]);
-  ::close(ready[1]);
+  holder.release();
   EXPECT_FALSE(result.interrupted);
   EXPECT_EQ(result.processed, 5u);
   EXPECT_EQ(recalculated, (std::vector<bool>{true, true, false, false, true}));

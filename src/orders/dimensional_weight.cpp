@@ -79,6 +79,12 @@ int64_t settleExtraDimensions(engine::Cursor& dims) {
   return sum;
 }
 
+int64_t extraDimensionsTotal(engine::Cursor& dims) {
+  int64_t sum = 0;
+  for (dims.first(); !dims.eof(); dims.next()) sum += dims.asInteger("TOTAL");
+  return sum;
+}
+
 void saveDimensions(engine::Cursor& order, const std::array<DimensionParts, kDimensionLines>& lines,
                     int64_t extraCubicInches, int factor) {
   int64_t cubicInches = extraCubicInches;

@@ -47,6 +47,10 @@ DimensionTotals dimensionTotals(int64_t cubicInches, int factor);
 // (the rows of one order) and posts each; returns the sum of the totals.
 int64_t settleExtraDimensions(engine::Cursor& dims);
 
+// The sum of TOTAL as stored on every row of a DIMS cursor, writing
+// nothing: the extra lines of an order that may not be changed.
+int64_t extraDimensionsTotal(engine::Cursor& dims);
+
 // The dialog's OK on an order: DIM_1..DIM_6, DIM_WEIGHT, DIM_CUINCH,
 // DIM_CUFT and DIM_CUM from the six lines and the extra rows' total; the
 // order is posted.

@@ -62,6 +62,7 @@ TEST_F(DimensionsTest, ExtraRowsAndTheDialogsOkOnTheOrder) {
   }
   addRow("DIMS", {{"ORDER_NUM", "D2"}, {"PCS", 9.0}, {"LENGTH", 9.0}, {"WIDTH", 9.0}, {"HEIGHT", 9.0}});
   ASSERT_TRUE(gotoOrder("D1"));
+  EXPECT_EQ(extraDimensionsTotal(dims), 999);  // the totals as stored
   int64_t extra = settleExtraDimensions(dims);
   EXPECT_EQ(extra, 3000);
   for (dims.first(); !dims.eof(); dims.next())

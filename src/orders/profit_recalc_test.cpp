@@ -4,13 +4,9 @@
 // amounts that do not fit.
 #include "orders/profit_recalc.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <csignal>
-
 #include "engine/error.h"
 #include "orders/rating_test_fixture.h"
+#include "testing/holding_process.h"
 
 namespace vantrel::orders {
 namespace {
@@ -492,28 +488,13 @@ TEST_F(ProfitRecalcTest, PendingChangesArePostedFirstAndTheEditingUserIsStamped)
 
 TEST_F(ProfitRecalcTest, OrderHeldByAnotherDesktopIsLeftAlone) {
   addOrder("L1", {{"WRATE_AF", 10.0}, {"INV_AMT", 1.0}});
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    engine::Database db(m_dir.path());
-    auto hawb = db.open("HAWB");
-    hawb->setIndex("ORDER_NUM");
-    if (hawb->findKey({Value("L1")})) hawb->edit();
-    char c = 'r';
-    (void)!::write(ready[1], &c, 1);
-    for (;;) ::pause();
-  }
-  char c;
-  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  testing::HoldingProcess holder({.folder = m_dir.path(), .table = "HAWB", .tag = "ORDER_NUM", .key = "L1"});
+  ASSERT_TRUE(holder.holds()) << holder.error();
   ProfitRecalc recalc(*m_data, kPer100);
   EXPECT_FALSE(recalc.recalcProfit());
   EXPECT_EQ(m_prompt.texts(), std::vector<std::string>{kRecalcEditRefused});
   EXPECT_EQ(m_hawb->state(), engine::CursorState::kBrowse);
-  ::kill(pid, SIGKILL);
-  ::waitpid(pid, nullptr, 0);
-  ::close(ready[0]);
-  ::close(ready[1]);
+  holder.release();
   expectFields("L1", {{"INV_AMT", 1.0}});
   EXPECT_EQ(recalc.recalculate().outcome, RecalcOutcome::kPosted);
   expectFields("L1", {{"INV_AMT", 10.0}});

@@ -2,12 +2,16 @@
 #include "parties/agent_input_window.h"
 
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "db/data_module.h"
 #include "parties/agent_search_window.h"
+#include "parties/text_message_window.h"
+#include "parties/zip_fill.h"
 #include "ui/bound_form.h"
 #include "ui/cursor_lease.h"
 #include "ui/data_source.h"
@@ -58,6 +62,7 @@ AgentInputWindow::AgentInputWindow(db::DataModule& data, ui::CursorLease lease, 
     : QWidget(parent), m_data(data) {
   setObjectName("TAgentForm");
   setWindowTitle(tr("Agent / Driver Input"));
+  m_zipCodes = std::make_unique<ui::CursorLease>(data, "tblZipCodes", "ZIP");
   // A new agent from the search is still being inserted: the tag stays as it is.
   if (lease->state() == engine::CursorState::kBrowse) {
     lease->setIndex("AIRPORT");
@@ -68,6 +73,11 @@ AgentInputWindow::AgentInputWindow(db::DataModule& data, ui::CursorLease lease, 
   m_navigator = new ui::RecordNavigator(*m_source, ui::RecordNavigator::allButtons(), this);
 
   ui::Prompt& prompt = data.prompt();
+  // Queued: the ZIP box writes its text into the record after editingFinished.
+  connect(qobject_cast<QLineEdit*>(m_form->widget("ZIP")), &QLineEdit::editingFinished, this,
+          ui::guarded(prompt, [this] { fillZip(); }), Qt::QueuedConnection);
+  auto* textButton = new QPushButton(tr("Send Text Message"), this);
+  connect(textButton, &QPushButton::clicked, this, ui::guarded(prompt, [this] { sendTextMessage(); }));
   auto* searchButton = new QPushButton(tr("&Search"), this);
   auto* closeButton = new QPushButton(tr("&Close"), this);
   connect(searchButton, &QPushButton::clicked, this, ui::guarded(prompt, [this] { search(); }));
@@ -75,6 +85,7 @@ AgentInputWindow::AgentInputWindow(db::DataModule& data, ui::CursorLease lease, 
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(m_navigator);
   buttons->addStretch();
+  buttons->addWidget(textButton);
   buttons->addWidget(searchButton);
   buttons->addWidget(closeButton);
   auto* layout = new QVBoxLayout(this);
@@ -95,12 +106,59 @@ void AgentInputWindow::search() {
   if (QWidget* code = m_form->widget("AIRPORT")) code->setFocus();
 }
 
+void AgentInputWindow::fillZip() {
+  m_source->updateRecord();
+  const ZipAddressFields fields = agentAddressFields();
+  const char* focus = fields.city.c_str();
+  switch (fillFromZip(m_zipCodes->cursor(), m_source->cursor(), fields)) {
+    case ZipFocus::kCity:
+      break;
+    case ZipFocus::kCountry:
+      focus = fields.country.c_str();
+      break;
+    case ZipFocus::kNext:
+      focus = "EMAIL";
+      break;
+  }
+  if (QWidget* w = m_form->widget(focus)) w->setFocus();
+}
+
+void AgentInputWindow::sendTextMessage() {
+  m_source->updateRecord();
+  engine::Cursor& c = m_source->cursor();
+  if (!c.hasRecord() && c.state() == engine::CursorState::kBrowse) return;
+  TextMessageWindow window(m_data, QString::fromStdString(c.asString("SMS_NUM")), this);
+  if (window.exec() != QDialog::Accepted) return;
+  if (!m_source->edit()) return;
+  c.setString("SMS_NUM", window.to().toStdString());
+  m_source->post();
+}
+
 void AgentInputWindow::closeEvent(QCloseEvent* event) {
   if (!ui::runGuarded(m_data.prompt(), [this] { m_source->post(); })) {
     event->ignore();
     return;
   }
   QWidget::closeEvent(event);
+}
+
+void runNewAgentWindow(db::DataModule& data, ui::CursorLease agents, const std::string& key,
+                       QWidget* parent) {
+  auto* window = new AgentInputWindow(data, std::move(agents), key, parent);
+  window->setWindowFlag(Qt::Window);
+  window->setWindowModality(Qt::ApplicationModal);
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  QEventLoop loop;
+  QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
+  window->show();
+  loop.exec();
+}
+
+bool agentExists(db::DataModule& data, const std::string& code) {
+  if (code.find_first_not_of(' ') == std::string::npos) return false;
+  auto agents = data.database().open("AGENTS", {false, true});
+  agents->setIndex("AIRPORT");
+  return agents->findKey({engine::Value(padKey(code))});
 }
 
 }  // namespace vantrel::parties

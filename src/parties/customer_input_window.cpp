@@ -11,8 +11,12 @@
 #include <QVBoxLayout>
 
 #include "db/data_module.h"
+#include "parties/agent_input_window.h"
+#include "parties/agent_search_window.h"
 #include "parties/customer_record.h"
 #include "parties/customer_search_window.h"
+#include "parties/text_message_window.h"
+#include "parties/zip_fill.h"
 #include "ui/bound_control.h"
 #include "ui/bound_edits.h"
 #include "ui/bound_form.h"
@@ -79,6 +83,7 @@ CustomerInputWindow::CustomerInputWindow(db::DataModule& data, const std::string
     : QWidget(parent), m_data(data), m_option18(option18) {
   setObjectName("TCustForm");
   setWindowTitle(tr("Customer Input"));
+  m_zipCodes = std::make_unique<ui::CursorLease>(data, "tblZipCodes", "ZIP");
   m_source = std::make_unique<ui::DataSource>(ui::CursorLease(data, "Customer", "CUST_NUM"), data.prompt());
   if (!key.empty() && key.find_first_not_of(' ') != std::string::npos)
     m_source->cursor().findKey({engine::Value(key)});
@@ -120,7 +125,8 @@ QWidget* CustomerInputWindow::fieldWidget(std::string_view field) const {
   for (ui::BoundForm* form : m_forms)
     if (QWidget* w = form->widget(field)) return w;
   for (const auto& [name, w] : m_tariffFields)
-    if (QString::fromStdString(name).compare(QString::fromUtf8(field.data(), int(field.size())), Qt::CaseInsensitive) == 0)
+    if (QString::fromStdString(name).compare(QString::fromUtf8(field.data(), int(field.size())),
+                                             Qt::CaseInsensitive) == 0)
       return w;
   return nullptr;
 }
@@ -138,9 +144,30 @@ QWidget* CustomerInputWindow::generalPage() {
             m_source->updateRecord();
             save();
           }));
+  // Queued: the ZIP box writes its text into the record after editingFinished.
+  connect(qobject_cast<QLineEdit*>(identity->widget("ZIP")), &QLineEdit::editingFinished, this,
+          ui::guarded(m_data.prompt(), [this] { fillZip(false); }), Qt::QueuedConnection);
+  connect(qobject_cast<QLineEdit*>(billing->widget("BILL_ZIP")), &QLineEdit::editingFinished, this,
+          ui::guarded(m_data.prompt(), [this] { fillZip(true); }), Qt::QueuedConnection);
+
+  auto* textButton = new QPushButton(tr("Send Text Message"), page);
+  connect(textButton, &QPushButton::clicked, this,
+          ui::guarded(m_data.prompt(), [this] { sendTextMessage(); }));
+  auto* agentButton = new QPushButton(tr("Default Agent"), page);
+  agentButton->setToolTip(tr("Information will be automatically placed in Waybill agent fields."));
+  connect(agentButton, &QPushButton::clicked, this,
+          ui::guarded(m_data.prompt(), [this] { chooseDefaultAgent(); }));
+  auto* left = new QVBoxLayout;
+  left->addWidget(identity);
+  left->addWidget(textButton, 0, Qt::AlignRight);
+  left->addStretch();
+  auto* right = new QVBoxLayout;
+  right->addWidget(billing);
+  right->addWidget(agentButton, 0, Qt::AlignRight);
+  right->addStretch();
   auto* layout = new QHBoxLayout(page);
-  layout->addWidget(identity);
-  layout->addWidget(billing);
+  layout->addLayout(left);
+  layout->addLayout(right);
   return page;
 }
 
@@ -151,7 +178,8 @@ QWidget* CustomerInputWindow::tariffPage() {
   for (int zone = 1; zone <= kTariffZones; ++zone)
     grid->addWidget(new QLabel(tr("Zone %1").arg(zone), page), 0, zone + 1);
   auto place = [&](const std::string& field, int row, int column, bool number) {
-    QLineEdit* edit = number ? new ui::BoundNumberEdit(*m_source, field, page) : new ui::BoundLineEdit(*m_source, field, page);
+    QLineEdit* edit = number ? new ui::BoundNumberEdit(*m_source, field, page)
+                             : new ui::BoundLineEdit(*m_source, field, page);
     edit->setObjectName(QString::fromStdString(field));
     m_tariffFields.emplace_back(field, edit);
     grid->addWidget(edit, row, column);
@@ -159,7 +187,8 @@ QWidget* CustomerInputWindow::tariffPage() {
   int row = 1;
   // The label row: the service level each zone column prices (lookup type S).
   grid->addWidget(new QLabel(tr("Service Label"), page), row, 0);
-  for (int zone = 1; zone <= kTariffZones; ++zone) place("T_LBL_Z_" + std::to_string(zone), row, zone + 1, false);
+  for (int zone = 1; zone <= kTariffZones; ++zone)
+    place("T_LBL_Z_" + std::to_string(zone), row, zone + 1, false);
   for (const char* family : kTariffFamilies) {
     ++row;
     grid->addWidget(new QLabel(QString::fromLatin1(family), page), row, 0);
@@ -169,14 +198,17 @@ QWidget* CustomerInputWindow::tariffPage() {
   }
   ++row;
   grid->addWidget(new QLabel(tr("Max Zip Miles"), page), row, 0);
-  for (int zone = 1; zone <= kTariffZones; ++zone) place("T_ZIP_Z_" + std::to_string(zone), row, zone + 1, true);
+  for (int zone = 1; zone <= kTariffZones; ++zone)
+    place("T_ZIP_Z_" + std::to_string(zone), row, zone + 1, true);
 
-  auto* extras = new ui::BoundForm(*m_source, {{"FUELCHRATE", "Fuel Charge %"}, {"FLATRATE", "Flat Rate"}}, page);
+  auto* extras =
+      new ui::BoundForm(*m_source, {{"FUELCHRATE", "Fuel Charge %"}, {"FLATRATE", "Flat Rate"}}, page);
   m_forms.push_back(extras);
   m_copyFrom = new QLineEdit(page);
   m_copyFrom->setObjectName("edtCopyFrom");
   auto* copyButton = new QPushButton(tr("&Execute Copy"), page);
-  connect(copyButton, &QPushButton::clicked, this, ui::guarded(m_data.prompt(), [this] { copyTariffsFromBox(); }));
+  connect(copyButton, &QPushButton::clicked, this,
+          ui::guarded(m_data.prompt(), [this] { copyTariffsFromBox(); }));
   auto* copyRow = new QHBoxLayout;
   copyRow->addWidget(extras);
   copyRow->addStretch();
@@ -232,6 +264,52 @@ void CustomerInputWindow::search() {
 }
 
 void CustomerInputWindow::showCodesHelp() { m_data.prompt().info(kCodesHelp); }
+
+void CustomerInputWindow::fillZip(bool billing) {
+  m_source->updateRecord();
+  const ZipAddressFields fields = billing ? customerBillingFields() : customerAddressFields();
+  const char* focus = fields.city.c_str();
+  switch (fillFromZip(m_zipCodes->cursor(), m_source->cursor(), fields)) {
+    case ZipFocus::kCity:
+      break;
+    case ZipFocus::kCountry:
+      focus = fields.country.c_str();
+      break;
+    case ZipFocus::kNext:
+      focus = billing ? "FAX" : "PHONE";
+      break;
+  }
+  if (QWidget* w = fieldWidget(focus)) w->setFocus();
+}
+
+void CustomerInputWindow::sendTextMessage() {
+  m_source->updateRecord();
+  engine::Cursor& c = m_source->cursor();
+  if (!c.hasRecord() && c.state() == engine::CursorState::kBrowse) return;
+  TextMessageWindow window(m_data, QString::fromStdString(c.asString("SMS_NUM")), this);
+  if (window.exec() != QDialog::Accepted) return;
+  if (!m_source->edit()) return;
+  c.setString("SMS_NUM", window.to().toStdString());
+  m_source->post();
+}
+
+void CustomerInputWindow::chooseDefaultAgent() {
+  m_source->updateRecord();
+  engine::Cursor& c = m_source->cursor();
+  if (!c.hasRecord() && c.state() == engine::CursorState::kBrowse) return;
+  ui::CursorLease agents(m_data, "Agents", "AIRPORT");
+  const SearchOutcome outcome = runAgentSearch(m_data, agents.cursor(), this);
+  if (outcome.result == SearchResult::kCancel) return;
+  std::string code = outcome.key;
+  if (outcome.result == SearchResult::kYes) {
+    runNewAgentWindow(m_data, std::move(agents), code, this);
+    // Cancelled in the agent window: there is no such agent to point to.
+    if (!agentExists(m_data, code)) return;
+  }
+  if (!m_source->edit()) return;
+  c.setString("DFLT_AGENT", QString::fromStdString(code).trimmed().toStdString());
+  m_source->post();
+}
 
 void CustomerInputWindow::closeEvent(QCloseEvent* event) {
   const bool saved = ui::runGuarded(m_data.prompt(), [this] {

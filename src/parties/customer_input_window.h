@@ -2,7 +2,9 @@
 // (general information, tariffs, special requests, remarks), a navigator
 // whose Post runs the save step (a "SAME" billing name takes the customer's
 // address), the tariff copy from another customer, the search and the
-// remark codes help. The customer number can be typed only after Insert.
+// remark codes help, the default agent chosen through the agent search,
+// the text message to the customer's SMS_NUM and the ZIP fill of both
+// addresses. The customer number can be typed only after Insert.
 // Closing saves, and throws away a blank record left by Insert.
 #pragma once
 
@@ -24,6 +26,7 @@ class DataModule;
 
 namespace vantrel::ui {
 class BoundForm;
+class CursorLease;
 class DataSource;
 class RecordNavigator;
 }  // namespace vantrel::ui
@@ -47,6 +50,14 @@ class CustomerInputWindow : public QWidget {
   // "&Search": positions on the customer the search returned.
   void search();
   void showCodesHelp();
+  // Leaving ZIP (or BILL_ZIP): city, state and country from the ZIP table,
+  // then the focus where the fill leaves it.
+  void fillZip(bool billing);
+  // "Send Text Message": on OK the window's To box goes into SMS_NUM.
+  void sendTextMessage();
+  // The Default Agent button: DFLT_AGENT from the agent search, also for
+  // a new agent once the agent window has completed it.
+  void chooseDefaultAgent();
 
   engine::Cursor& customer() const;
   ui::RecordNavigator* navigator() const { return m_navigator; }
@@ -67,6 +78,7 @@ class CustomerInputWindow : public QWidget {
 
   db::DataModule& m_data;
   char m_option18;
+  std::unique_ptr<ui::CursorLease> m_zipCodes;
   std::unique_ptr<ui::DataSource> m_source;
   std::vector<ui::BoundForm*> m_forms;
   std::vector<std::pair<std::string, QWidget*>> m_tariffFields;

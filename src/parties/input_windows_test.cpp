@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 #include "parties/agent_input_window.h"
 #include "parties/agent_search_window.h"
@@ -26,6 +28,25 @@ void typeInto(QWidget* box, const QString& text) {
   QTest::keyClicks(edit, text);
 }
 
+// Runs `act` on the window of type T once one is shown (the modal windows
+// a button opens run their own event loop).
+template <class T, class Act>
+void whenShown(Act act) {
+  auto* timer = new QTimer;
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, [timer, act] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* window = qobject_cast<T*>(w);
+      if (!window || !window->isVisible()) continue;
+      timer->stop();
+      timer->deleteLater();
+      act(window);
+      return;
+    }
+  });
+  timer->start();
+}
+
 class InputWindowTest : public PartiesTest {
  protected:
   void SetUp() override {
@@ -43,9 +64,15 @@ class InputWindowTest : public PartiesTest {
       source.emplace_back("T_LBL_Z_" + std::to_string(zone), std::string(1, char('A' + zone)));
     }
     addRow("CUSTOMER", source);
-    addRow("CUSTOMER", {{"CUST_NUM", "ACME"}, {"NAME", "ACME FREIGHT"}, {"ADDRESS", "1 MAIN ST"},
-                        {"CITY_ST", "CHICAGO"}, {"STATE", "IL"}, {"ZIP", "60601"}, {"COUNTRY", "USA"},
-                        {"ATTENTION", "PAT LEE"}, {"BILL_NAME", "OTHER CO"}});
+    addRow("CUSTOMER", {{"CUST_NUM", "ACME"},
+                        {"NAME", "ACME FREIGHT"},
+                        {"ADDRESS", "1 MAIN ST"},
+                        {"CITY_ST", "CHICAGO"},
+                        {"STATE", "IL"},
+                        {"ZIP", "60601"},
+                        {"COUNTRY", "USA"},
+                        {"ATTENTION", "PAT LEE"},
+                        {"BILL_NAME", "OTHER CO"}});
     addRow("AGENTS", {{"AIRPORT", "ORD"}, {"NAME", "CHICAGO CARTAGE"}});
   }
 };
@@ -107,7 +134,8 @@ TEST_F(InputWindowTest, DeletingBelowLevelFiveIsRefusedThroughTheNavigator) {
     EXPECT_EQ(stored("AGENTS", "AIRPORT", "ORD") != nullptr, refused);
     if (refused) {
       const auto texts = m_prompt.texts();
-      EXPECT_NE(std::find(texts.begin(), texts.end(), "You are not authorized to delete customers"), texts.end());
+      EXPECT_NE(std::find(texts.begin(), texts.end(), "You are not authorized to delete customers"),
+                texts.end());
       EXPECT_EQ(texts.back(), "You are not authorized to delete agents");
     }
     m_prompt.clear();
@@ -131,7 +159,37 @@ TEST_F(InputWindowTest, TheAgentWindowCompletesAnAgentAddedInTheSearchOrDropsIt)
     window.close();
     auto row = stored("AGENTS", "AIRPORT", keep ? "AB1" : "AB2");
     ASSERT_EQ(row != nullptr, keep);
-    if (keep) EXPECT_EQ(row->asString("NAME"), "ALPHA BRAVO");
+    if (keep) {
+      EXPECT_EQ(row->asString("NAME"), "ALPHA BRAVO");
+    }
+  }
+}
+
+TEST_F(InputWindowTest, TheDefaultAgentComesFromTheAgentSearchOrANewlyCompletedAgent) {
+  const struct {
+    const char* typed;
+    bool add, keep;
+    const char* expected;
+  } cases[] = {{"ORD", false, true, "ORD"}, {"NEW1", true, true, "NEW1"}, {"NEW2", true, false, "NEW1"}};
+  CustomerInputWindow window(*m_data, "ACME", ' ');
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    whenShown<AgentSearchWindow>([c](AgentSearchWindow* search) {
+      QTest::keyClicks(search->searchBox(), c.typed);
+      if (!c.add) {
+        search->select();
+        return;
+      }
+      whenShown<AgentInputWindow>([c](AgentInputWindow* agent) {
+        EXPECT_TRUE(agent->isModal());
+        if (!c.keep) agent->navigator()->press(ui::NavigatorButton::kCancel);
+        agent->close();
+      });
+      search->add();
+    });
+    window.chooseDefaultAgent();
+    EXPECT_EQ(stored("CUSTOMER", "CUST_NUM", "ACME")->asString("DFLT_AGENT"), c.expected);
+    EXPECT_EQ(stored("AGENTS", "AIRPORT", c.typed) != nullptr, c.keep);
   }
 }
 

@@ -39,6 +39,19 @@ class PartiesTest : public ::testing::Test {
     c->post();
   }
 
+  // The single company record (the data folder starts with a blank one) gets these fields.
+  void setCompany(const Fields& fields) {
+    auto c = m_db->open("COMPANY");
+    c->first();
+    if (c->eof()) {
+      c->append();
+    } else {
+      c->edit();
+    }
+    for (const auto& [name, value] : fields) c->setValue(name, value);
+    c->post();
+  }
+
   // The stored record of `table` whose `keyField` is `key`, read by a cursor of its own.
   std::unique_ptr<engine::Cursor> stored(const char* table, const char* tag, const std::string& key) {
     auto c = m_db->open(table);

@@ -1,0 +1,121 @@
+#include "app/order_desk.h"
+
+#include <QMdiSubWindow>
+#include <memory>
+
+#include "app/main_window.h"
+#include "dispatch/web_services.h"
+#include "orders/rating_settings.h"
+#include "orders/windows/customer_step.h"
+#include "orders/windows/order_form.h"
+#include "orders/windows/order_search_window.h"
+#include "parties/customer_type_dialog.h"
+#include "ui/cursor_lease.h"
+#include "ui/window_manager.h"
+
+namespace vantrel::app {
+namespace {
+
+constexpr const char* kOrderFormWindow = "EnterWaybills1";
+
+orders::RatingSettings companyRatingSettings(db::DataModule& data) {
+  ui::CursorLease company(data, "Company");
+  company.cursor().first();
+  return orders::readRatingSettings(company.cursor());
+}
+
+}  // namespace
+
+orders::OrderOptions orderOptions(const OptionString& o) {
+  orders::OrderOptions out;
+  out.autoEdit = o.at(kOptAutoEditWaybill) != 'N';
+  out.formKind = o.at(kOptWaybillFormKind);
+  out.shipToDatabase = o.yes(kOptShipToDatabase);
+  out.hawbCounter = o.yes(kOptHawbCounter);
+  out.emailNotification = o.at(kOptEmailNotification);
+  out.lockInvoiced = o.yes(kOptLockInvoiced);
+  out.hideProfit = o.yes(kOptHideProfit);
+  out.customerSearch = o.at(kOptCustomerSearch);
+  out.pallets = o.yes(kOptPallets);
+  out.moreCarriers = o.yes(kOptMoreCarriers);
+  out.upperCaseCities = o.yes(kOptUpperCaseCities);
+  out.chainOfCustody = o.yes(kOptChainOfCustody);
+  out.loginScreen = o.yes(kOptLoginScreen);
+  out.driversNotAgents = o.yes(kOptDriversNotAgents);
+  return out;
+}
+
+OrderDesk::OrderDesk(AppContext& context, MainWindow& window)
+    : m_ctx(context),
+      m_window(window),
+      m_recalc(context.data, companyRatingSettings(context.data)),
+      m_orders{context.data, orderOptions(context.settings.options), m_session, m_recalc, context.reports} {}
+
+OrderDesk::~OrderDesk() = default;
+
+void OrderDesk::openOrders() {
+  if (m_form) {
+    showOrderForm();
+    return;
+  }
+  m_orders.options = orderOptions(m_ctx.settings.options);
+  m_session.openFormOnChoice = true;
+  searchWithAdd(&m_window);
+}
+
+void OrderDesk::searchWithAdd(QWidget* parent) {
+  m_session.addAllowed = true;
+  int result = 0;
+  {
+    // Gone before the customer step: its own hold on Hawb posts a pending edit when released.
+    orders::OrderSearchWindow search(m_orders, this, parent);
+    result = search.exec();
+  }
+  m_session.addAllowed = false;
+  m_session.openFormOnChoice = false;
+  if (result != static_cast<int>(orders::OrderSearchResult::kYes)) return;
+  ui::runGuarded(m_ctx.prompt, [&] {
+    orders::runCustomerStep(m_orders, orders::standardCustomerStepHooks(m_orders, parent, [parent] {
+                              return parties::askCustomerType(parent);
+                            }));
+  });
+  if (m_form) m_form->becameActive();
+}
+
+std::optional<std::string> OrderDesk::pickOrder(QWidget* parent) {
+  m_session.addAllowed = false;
+  m_session.openFormOnChoice = false;
+  m_session.chosenOrder.clear();
+  orders::OrderSearchWindow search(m_orders, nullptr, parent);
+  if (search.exec() != static_cast<int>(orders::OrderSearchResult::kOk)) return std::nullopt;
+  std::string chosen = m_session.chosenOrder;
+  while (!chosen.empty() && chosen.back() == ' ') chosen.pop_back();
+  return chosen;
+}
+
+void OrderDesk::showOrderForm() {
+  QMdiSubWindow* sub = m_window.showSingle(kOrderFormWindow, [this]() -> QWidget* {
+    auto* form = new orders::OrderForm(m_orders);
+    plugOpeners(*form);
+    m_form = form;
+    return form;
+  });
+  if (m_form) m_form->becameActive();
+  (void)sub;
+}
+
+void OrderDesk::orderChosen() {
+  if (m_form) m_form->orderChosen();
+}
+
+void OrderDesk::orderAdded() {
+  if (m_form) m_form->orderAdded();
+}
+
+void OrderDesk::plugOpeners(orders::OrderForm& form) {
+  using B = orders::OrderFormButton;
+  form.setMapsBase(dispatch::readWebServices(m_ctx.dataFolder).mapsBase);
+  form.setOpener(B::kSelect, [this] { searchWithAdd(m_form); });
+}
+
+}  // namespace vantrel::app

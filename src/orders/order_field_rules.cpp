@@ -1,0 +1,314 @@
+#include "orders/order_field_rules.h"
+
+#include <cctype>
+
+#include "engine/cursor.h"
+#include "ui/prompt.h"
+
+namespace vantrel::orders {
+
+const char* const kAddShipToQuestion = "Add this address to the Ship To database?";
+
+namespace {
+
+using engine::Cursor;
+using engine::CursorState;
+using engine::Value;
+
+std::string upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+std::string trimmed(std::string_view text) {
+  size_t begin = text.find_first_not_of(' ');
+  if (begin == std::string_view::npos) return {};
+  size_t end = text.find_last_not_of(' ');
+  return std::string(text.substr(begin, end - begin + 1));
+}
+
+bool changing(const Cursor& c) { return c.state() != CursorState::kBrowse; }
+
+// Puts the order into edit mode unless it already is; false when another
+// user holds it.
+bool beginEdit(Cursor& c) { return changing(c) || c.tryEdit(); }
+
+void useIndex(Cursor& c, std::string_view tag) {
+  if (c.index() != tag) c.setIndex(tag);
+}
+
+}  // namespace
+
+bool customerFlagged(const Cursor& order, Cursor& customers) {
+  std::string number = trimmed(order.asString("CUST_NUM"));
+  if (number.empty()) return false;
+  useIndex(customers, "CUST_NUM");
+  if (!customers.findKey({Value(number)})) return false;
+  return upper(customers.asString("REMARKCODE")).find("DEADBEAT") != std::string::npos;
+}
+
+std::string blockField(AddressBlock block, std::string_view part) {
+  std::string p(part);
+  switch (block) {
+    case AddressBlock::kPickup:
+      return "PIK_" + p;
+    case AddressBlock::kDelivery:
+      return "DEL_" + p;
+    case AddressBlock::kBilling:
+      // The bill-to block has its own short names and no phone or contact box.
+      if (p == "OTHER") return "BILL_OTH";
+      if (p == "STREET") return "BILL_STR";
+      return "BILL_" + p;
+  }
+  return p;
+}
+
+std::optional<std::string> fillFromZip(Cursor& order, Cursor& zips, AddressBlock block) {
+  // A new order is filled from its customer; only later edits are helped.
+  if (order.state() != CursorState::kEdit) return std::nullopt;
+  const std::string cityField = blockField(block, "CITY");
+  std::string zip = trimmed(order.asString(blockField(block, "ZIP"))).substr(0, 5);
+  useIndex(zips, "ZIP");
+  if (zip.empty() || !order.isEmpty(cityField) || !zips.findKey({Value(zip)})) return cityField;
+
+  std::string state = zips.asString("STATE");
+  std::string city = zips.asString("CITY");
+  order.setString(blockField(block, "STATE"), state);
+  order.setString(cityField, city);
+  const std::string countryField = blockField(block, "CTRY");
+  std::string cityKey = upper(trimmed(city));
+  if (state == "PR" || state == "VI") {
+    order.setString(countryField, state);
+  } else if (cityKey == "APO" || cityKey == "FPO") {
+    // Military post: the country is the user's to say.
+    return countryField;
+  } else {
+    order.setString(countryField, "USA");
+  }
+  return block == AddressBlock::kBilling ? std::string("PO_NUM") : blockField(block, "TELE");
+}
+
+ShipToCapture captureShipTo(const Cursor& order, Cursor& shipTo, ui::Prompt& prompt, AddressBlock block,
+                            const OrderOptions& options) {
+  if (!options.shipToDatabase || block == AddressBlock::kBilling) return ShipToCapture::kNotAsked;
+  std::string customer = trimmed(order.asString("CUST_NUM"));
+  std::string name = order.asString(blockField(block, "NAME"));
+  // A blank name or an order without customer gives nothing to keep.
+  if (customer.empty() || trimmed(name).empty()) return ShipToCapture::kNotAsked;
+
+  shipTo.setFilter("CUST_NUM = ?", engine::Params{Value(customer)});
+  bool known = false;
+  std::string wanted = upper(trimmed(name));
+  for (shipTo.first(); !shipTo.eof() && !known; shipTo.next()) {
+    known = upper(trimmed(shipTo.asString("SHIP2_CO"))) == wanted;
+  }
+  ShipToCapture outcome = ShipToCapture::kKnown;
+  if (!known) {
+    outcome = ShipToCapture::kDeclined;
+    if (prompt.confirm(kAddShipToQuestion, {ui::Button::kYes, ui::Button::kNo}, ui::Button::kYes) ==
+        ui::Button::kYes) {
+      static const std::pair<const char*, const char*> kCopied[] = {
+          {"NAME", "SHIP2_CO"},   {"OTHER", "SHIP2_OTH"},   {"STREET", "SHIP2_ADDR"},
+          {"CITY", "SHIP2_CITY"}, {"STATE", "SHIP2_ST"},    {"ZIP", "SHIP2_ZIP"},
+          {"CTRY", "SHIP2_CNTY"}, {"CONTAC", "SHIP2_NAME"}, {"TELE", "SHIP2_PHON"}};
+      shipTo.append();
+      try {
+        shipTo.setString("CUST_NUM", customer);
+        for (const auto& [part, target] : kCopied)
+          shipTo.setString(target, order.asString(blockField(block, part)));
+        shipTo.post();
+      } catch (...) {
+        shipTo.cancel();
+        shipTo.clearFilter();
+        throw;
+      }
+      outcome = ShipToCapture::kAdded;
+    }
+  }
+  shipTo.clearFilter();
+  return outcome;
+}
+
+bool fillAgentFromCode(Cursor& order, Cursor& agents, AgentRole role) {
+  if (!changing(order)) return false;
+  const bool pickup = role == AgentRole::kPickup;
+  std::string code = trimmed(order.asString(pickup ? "PUA_NUM" : "DA_NUM"));
+  if (code.empty()) return false;
+  useIndex(agents, "AIRPORT");
+  if (!agents.findKey({Value(code)})) return false;
+  order.setString(pickup ? "PUA_NAME" : "DA_NAME", agents.asString("NAME"));
+  order.setString(pickup ? "PUA_PHONE" : "DA_PHONE", agents.asString("PHONE"));
+  return true;
+}
+
+void copyCustomerAddress(const Cursor& customer, Cursor& order, AddressBlock block) {
+  static const std::pair<const char*, const char*> kAddress[] = {
+      {"NAME", "NAME"},      {"ATTENTION", "CONTAC"}, {"ADDRESS", "STREET"},
+      {"ADDRESS2", "OTHER"}, {"CITY_ST", "CITY"},     {"PHONE", "TELE"},
+      {"STATE", "STATE"},    {"ZIP", "ZIP"},          {"COUNTRY", "CTRY"}};
+  static const std::pair<const char*, const char*> kBilling[] = {
+      {"BILL_NAME", "BILL_NAME"}, {"BILL_OTHER", "BILL_OTH"},   {"BILL_STR", "BILL_STR"},
+      {"BILL_CITY", "BILL_CITY"}, {"BILL_STATE", "BILL_STATE"}, {"BILL_ZIP", "BILL_ZIP"},
+      {"BILL_CTRY", "BILL_CTRY"}, {"CUST_NUM", "CUST_NUM"}};
+  if (block == AddressBlock::kBilling) {
+    for (const auto& [from, to] : kBilling) order.setString(to, customer.asString(from));
+    return;
+  }
+  for (const auto& [from, part] : kAddress) order.setString(blockField(block, part), customer.asString(from));
+}
+
+void copyAgentIntoOrder(const Cursor& agent, Cursor& order, AgentSlot slot) {
+  std::string code = agent.asString("AIRPORT");
+  switch (slot) {
+    case AgentSlot::kPickup:
+    case AgentSlot::kDelivery: {
+      const bool pickup = slot == AgentSlot::kPickup;
+      order.setString(pickup ? "PUA_NUM" : "DA_NUM", code);
+      order.setString(pickup ? "PUA_NAME" : "DA_NAME", agent.asString("NAME"));
+      order.setString(pickup ? "PUA_PHONE" : "DA_PHONE", agent.asString("PHONE"));
+      break;
+    }
+    case AgentSlot::kTransferFrom:
+      order.setString("TRANS_FROM", code);
+      break;
+    case AgentSlot::kTransferTo:
+      order.setString("TRANS_TO", code);
+      break;
+    case AgentSlot::kMasterCarrier:
+      order.setString("AIR_TRNUM", code);
+      order.setString("AIR_TRUCK", agent.asString("NAME"));
+      order.setString("FREIGHTNO", agent.asString("FREIGHTNO"));
+      order.setString("AIRLINE", agent.asString("AIR_CODE"));
+      break;
+  }
+}
+
+SignOff::Change SignOff::apply(Cursor& order, std::string_view deliveredCode) {
+  bool signedOff = !order.isEmpty("SIGN_DATE") && !order.isEmpty("SIGN_TIME") && !order.isEmpty("SIGN_BY");
+  if (signedOff) {
+    // Leaving the name again keeps the status from before the sign-off,
+    // so that undoing it still restores the order's own status.
+    if (m_active && order.asString("STATUS") == trimmed(deliveredCode)) return Change::kNone;
+    if (!beginEdit(order)) return Change::kEditRefused;
+    if (!m_active) m_remembered = order.asString("STATUS");
+    order.setString("STATUS", deliveredCode);
+    m_active = true;
+    return Change::kDelivered;
+  }
+  if (!m_active) return Change::kNone;
+  if (!beginEdit(order)) return Change::kEditRefused;
+  order.setString("STATUS", m_remembered);
+  reset();
+  return Change::kRestored;
+}
+
+void SignOff::reset() {
+  m_active = false;
+  m_remembered.clear();
+}
+
+StatusChangeAction statusChanged(const Cursor& order, Cursor& customers, Cursor& custody,
+                                 const OrderOptions& options, std::string_view remembered) {
+  std::string status = order.asString("STATUS");
+  if (options.chainOfCustody && status != trimmed(remembered)) {
+    custody.append();
+    try {
+      custody.setString("STAT_CODE", status);
+      custody.post();
+    } catch (...) {
+      custody.cancel();
+      throw;
+    }
+    return StatusChangeAction::kCustodyStamped;
+  }
+  if (options.emailNotification == ' ') return StatusChangeAction::kNothing;
+  std::string number = trimmed(order.asString("CUST_NUM"));
+  if (number.empty()) return StatusChangeAction::kNothing;
+  useIndex(customers, "CUST_NUM");
+  if (!customers.findKey({Value(number)}) || customers.isEmpty("EMAIL")) return StatusChangeAction::kNothing;
+  std::string sent = order.asString("SEND_EMAIL");
+  sent.resize(2, ' ');
+  status.resize(2, ' ');
+  return sent == status ? StatusChangeAction::kNothing : StatusChangeAction::kNotifyCustomer;
+}
+
+MasterNumberChange masterNumberLeft(Cursor& order, Cursor& masters, Cursor& details,
+                                    std::string_view remembered) {
+  std::string oldNumber = trimmed(remembered);
+  std::string newNumber = trimmed(order.asString("AIR_AWBNUM"));
+  if (newNumber == oldNumber) return MasterNumberChange::kUnchanged;
+
+  if (changing(order)) order.post();
+  std::string orderNum = order.asString("ORDER_NUM");
+  engine::Bookmark position = order.bookmark();
+  MasterNumberChange outcome = MasterNumberChange::kMoved;
+
+  if (!oldNumber.empty()) {
+    useIndex(masters, "AIR_AWBNUM");
+    if (masters.findKey({Value(oldNumber)})) {
+      for (details.first(); !details.eof();) {
+        if (details.asString("ORDER_NUM") == orderNum) {
+          details.deleteRecord();
+        } else {
+          details.next();
+        }
+      }
+    }
+  }
+
+  if (newNumber.empty()) {
+    if (order.tryEdit()) {
+      for (const char* field : {"AIR_TRUCK", "AIR_AWBNUM", "AIR_AUD", "AIR_CHARGE", "AIR_RATE", "AIR_CONSOL",
+                                "AIRLINE", "FLIGHTNO"}) {
+        order.clear(field);
+      }
+      order.setBool("AIR_COMPUT", false);
+      order.post();
+      outcome = MasterNumberChange::kCleared;
+    } else {
+      outcome = MasterNumberChange::kEditRefused;
+    }
+  }
+  useIndex(order, "ORDER_NUM");
+  order.gotoBookmark(position);
+  return outcome;
+}
+
+const std::vector<AuditSectionControls>& auditSections() {
+  using B = OrderFormButton;
+  static const std::vector<AuditSectionControls> sections{
+      {"CCN_AUD", {"CCN", "CCN_AMT", "CCN_PRCT", "CCN_AUD"}, {}},
+      {"AIR_AUD",
+       {"AIRLINE", "FLIGHTNO", "AIR_SERV", "AIR_AWBNUM", "AIR_TRUCK", "AIR_RATE", "AIR_CHARGE", "AIR_COMPUT",
+        "AIR_AUD"},
+       {}},
+      {"TRANSF_AUD", {"TRANS_FROM", "TRANS_CHRF", "TRANSF_AUD"}, {B::kTransferFromSearch}},
+      {"PUA_AUD",
+       {"PUA_NUM", "PUA_NAME", "PUA_PHONE", "PUA_CHARGE", "PUA_AUD"},
+       {B::kPickupAgentSearch, B::kPickupAgentNotes}},
+      {"DA_AUD",
+       {"DA_NUM", "DA_NAME", "DA_PHONE", "DA_CHARGE", "DA_AUD"},
+       {B::kDeliveryAgentSearch, B::kDeliveryAgentNotes}},
+      {"TRANST_AUD", {"TRANS_TO", "TRANS_CHRG", "TRANST_AUD"}, {B::kTransferToSearch}},
+  };
+  return sections;
+}
+
+CarrierCaptions carrierCaptions(std::string_view carrierType) {
+  std::string type = upper(trimmed(carrierType));
+  if (type == "TRUCK") return {"Booking #", "Driver", "Master WB#"};
+  if (type == "OCEAN") return {"Vessel", "Other Info", "Manifest#"};
+  return {"Flight", "Other Info", "Master WB#"};
+}
+
+MiscLineHints miscLineHints(std::string_view description) {
+  std::string text(description);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  if (text == "FUEL" || text == "FSC") {
+    return {"Fuel Charges", "Type % for Fuel Charges Calculation, M for Manual Override"};
+  }
+  return {"Special Description #3", "Enter your Zone Code"};
+}
+
+}  // namespace vantrel::orders

@@ -1,0 +1,31 @@
+// How the customer and agent windows send mail: the company record says
+// which way (option position 12) and which SMTP server. Headless; one thread.
+#pragma once
+
+#include <functional>
+
+#include "dispatch/send_mail.h"
+
+namespace vantrel::db {
+class DataModule;
+}
+
+namespace vantrel::engine {
+class Cursor;
+}
+
+namespace vantrel::parties {
+
+// The mail setup of the current COMPANY record. SMTP_PORT must be a port
+// number whichever way the mail goes; the SMTP way also needs SMTP_HOST.
+// Throws dispatch::MailError with the setup's message otherwise.
+dispatch::MailSetup mailSetupFromCompany(const engine::Cursor& company);
+
+// The same, read from the data module's Company cursor.
+dispatch::MailSetup companyMailSetup(db::DataModule& data);
+
+// Where a window gets its mail setup when it sends: companyMailSetup
+// unless a test points it elsewhere.
+using MailSetupSource = std::function<dispatch::MailSetup(db::DataModule& data)>;
+
+}  // namespace vantrel::parties
