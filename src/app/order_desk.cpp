@@ -94,14 +94,20 @@ std::optional<std::string> OrderDesk::pickOrder(QWidget* parent) {
 }
 
 void OrderDesk::showOrderForm() {
-  QMdiSubWindow* sub = m_window.showSingle(kOrderFormWindow, [this]() -> QWidget* {
+  bool created = false;
+  QMdiSubWindow* sub = m_window.showSingle(kOrderFormWindow, [this, &created]() -> QWidget* {
     auto* form = new orders::OrderForm(m_orders);
     plugOpeners(*form);
     m_form = form;
+    created = true;
     return form;
   });
-  if (m_form) m_form->becameActive();
-  (void)sub;
+  if (!created || !m_form) return;
+  // Inside the MDI area the form learns from its frame that it became active.
+  QObject::connect(sub, &QMdiSubWindow::aboutToActivate, m_form, [form = m_form] {
+    if (form) form->becameActive();
+  });
+  m_form->becameActive();
 }
 
 void OrderDesk::orderChosen() {

@@ -7,10 +7,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QTimer>
+#include <functional>
 
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "db/folder_setup.h"
+#include "orders/windows/new_waybill_dialog.h"
+#include "orders/windows/order_search_window.h"
+#include "parties/customer_search_window.h"
+#include "parties/customer_type_dialog.h"
 #include "testing/temp_folder.h"
 #include "ui/cursor_lease.h"
 #include "ui/scripted_prompt.h"
@@ -49,6 +55,98 @@ TEST(OrderDesk, OneFormAtATimeAndDeleteOrderRefusedWhileItIsOpen) {
   form->close();
   QApplication::processEvents();
   EXPECT_FALSE(window.orders().formOpen());
+}
+
+// Answers the modal windows of a flow as they come up, one action per kind
+// of window, until the flow is over.
+class ModalDriver {
+ public:
+  explicit ModalDriver(std::function<bool(QWidget*)> act) : m_act(std::move(act)) {
+    QObject::connect(&m_timer, &QTimer::timeout, [this] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (!modal || modal == m_last) return;
+      m_last = modal;
+      // Acted on from a fresh call: the action may run a window of its own,
+      // which the next tick answers.
+      QTimer::singleShot(0, modal, [this, modal] {
+        if (m_act(modal)) ++m_answered;
+      });
+    });
+    m_timer.start(20);
+  }
+  int answered() const { return m_answered; }
+
+ private:
+  std::function<bool(QWidget*)> m_act;
+  QTimer m_timer;
+  QPointer<QWidget> m_last;
+  int m_answered = 0;
+};
+
+// The Orders entry from end to end, as an order taker meets it: the order
+// search, Add with the counter on, the New Waybill proposal, the customer
+// search, the customer type question, and the order form on the new
+// order, filled from the customer.
+TEST(OrderDesk, OrdersEntryAddsAnOrderFromTheCounterAndFillsItFromTheCustomer) {
+  testing::TempFolder dir;
+  db::createMissingTables(dir.path());
+  {
+    engine::Database db(dir.path());
+    auto company = db.open("COMPANY");
+    company->first();
+    company->edit();
+    std::string id(40, ' ');
+    id[6] = 'Y';  // order numbers from the counter
+    company->setString("ID", id);
+    company->setInteger("HCOUNTER", 41);
+    company->post();
+    auto customers = db.open("CUSTOMER");
+    customers->append();
+    customers->setString("CUST_NUM", "C1");
+    customers->setString("NAME", "ACME FREIGHT");
+    customers->setString("CITY_ST", "CHICAGO");
+    customers->post();
+  }
+  ui::ScriptedPrompt prompt;
+  auto session = Session::start(QString::fromStdString(dir.path()), prompt);
+  ASSERT_NE(session, nullptr);
+  MainWindow window(session->context());
+
+  ModalDriver driver([](QWidget* modal) {
+    if (auto* search = qobject_cast<orders::OrderSearchWindow*>(modal)) {
+      search->add();
+    } else if (auto* number = qobject_cast<orders::NewWaybillDialog*>(modal)) {
+      number->accept();
+    } else if (auto* customers = qobject_cast<parties::CustomerSearchWindow*>(modal)) {
+      customers->select();
+    } else if (auto* type = qobject_cast<parties::CustomerTypeDialog*>(modal)) {
+      type->accept();
+    } else {
+      return false;
+    }
+    return true;
+  });
+  window.entry("EnterWaybills1")->trigger();
+
+  EXPECT_EQ(driver.answered(), 4);
+  EXPECT_TRUE(prompt.faults().empty());
+  ASSERT_TRUE(window.orders().formOpen());
+  engine::Cursor& order = window.orders().form()->order();
+  EXPECT_EQ(order.asString("ORDER_NUM"), "42");
+  EXPECT_EQ(order.asString("CUST_NUM"), "C1");
+  EXPECT_EQ(order.asString("PIK_NAME"), "ACME FREIGHT");  // the pickup customer, the type question's default
+  EXPECT_EQ(order.asString("PIK_CITY"), "CHICAGO");
+  window.orders().form()->close();
+  QApplication::processEvents();
+
+  engine::Database db(dir.path());
+  auto company = db.open("COMPANY");
+  company->first();
+  EXPECT_EQ(company->asInteger("HCOUNTER"), 42);
+  auto hawb = db.open("HAWB");
+  hawb->setIndex("ORDER_NUM");
+  ASSERT_TRUE(hawb->findKey({engine::Value("42")}));
+  EXPECT_EQ(hawb->asString("PIK_NAME"), "ACME FREIGHT");  // closing the form posted it
 }
 
 }  // namespace

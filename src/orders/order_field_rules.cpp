@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "db/zip_fill.h"
 #include "engine/cursor.h"
 #include "ui/prompt.h"
 
@@ -67,24 +68,15 @@ std::string blockField(AddressBlock block, std::string_view part) {
 std::optional<std::string> fillFromZip(Cursor& order, Cursor& zips, AddressBlock block) {
   // A new order is filled from its customer; only later edits are helped.
   if (order.state() != CursorState::kEdit) return std::nullopt;
-  const std::string cityField = blockField(block, "CITY");
-  std::string zip = trimmed(order.asString(blockField(block, "ZIP"))).substr(0, 5);
-  useIndex(zips, "ZIP");
-  if (zip.empty() || !order.isEmpty(cityField) || !zips.findKey({Value(zip)})) return cityField;
-
-  std::string state = zips.asString("STATE");
-  std::string city = zips.asString("CITY");
-  order.setString(blockField(block, "STATE"), state);
-  order.setString(cityField, city);
-  const std::string countryField = blockField(block, "CTRY");
-  std::string cityKey = upper(trimmed(city));
-  if (state == "PR" || state == "VI") {
-    order.setString(countryField, state);
-  } else if (cityKey == "APO" || cityKey == "FPO") {
-    // Military post: the country is the user's to say.
-    return countryField;
-  } else {
-    order.setString(countryField, "USA");
+  const db::ZipAddressFields fields{blockField(block, "ZIP"), blockField(block, "CITY"), blockField(block, "STATE"),
+                                    blockField(block, "CTRY")};
+  switch (db::fillFromZip(zips, order, fields)) {
+    case db::ZipFocus::kCity:
+      return fields.city;
+    case db::ZipFocus::kCountry:
+      return fields.country;
+    case db::ZipFocus::kNext:
+      break;
   }
   return block == AddressBlock::kBilling ? std::string("PO_NUM") : blockField(block, "TELE");
 }

@@ -11,7 +11,7 @@
 #include "db/data_module.h"
 #include "parties/agent_search_window.h"
 #include "parties/text_message_window.h"
-#include "parties/zip_fill.h"
+#include "db/zip_fill.h"
 #include "ui/bound_form.h"
 #include "ui/cursor_lease.h"
 #include "ui/data_source.h"
@@ -108,15 +108,15 @@ void AgentInputWindow::search() {
 
 void AgentInputWindow::fillZip() {
   m_source->updateRecord();
-  const ZipAddressFields fields = agentAddressFields();
+  const db::ZipAddressFields fields = db::agentAddressFields();
   const char* focus = fields.city.c_str();
-  switch (fillFromZip(m_zipCodes->cursor(), m_source->cursor(), fields)) {
-    case ZipFocus::kCity:
+  switch (db::fillFromZip(m_zipCodes->cursor(), m_source->cursor(), fields)) {
+    case db::ZipFocus::kCity:
       break;
-    case ZipFocus::kCountry:
+    case db::ZipFocus::kCountry:
       focus = fields.country.c_str();
       break;
-    case ZipFocus::kNext:
+    case db::ZipFocus::kNext:
       focus = "EMAIL";
       break;
   }

@@ -16,7 +16,7 @@
 #include "parties/customer_record.h"
 #include "parties/customer_search_window.h"
 #include "parties/text_message_window.h"
-#include "parties/zip_fill.h"
+#include "db/zip_fill.h"
 #include "ui/bound_control.h"
 #include "ui/bound_edits.h"
 #include "ui/bound_form.h"
@@ -267,15 +267,15 @@ void CustomerInputWindow::showCodesHelp() { m_data.prompt().info(kCodesHelp); }
 
 void CustomerInputWindow::fillZip(bool billing) {
   m_source->updateRecord();
-  const ZipAddressFields fields = billing ? customerBillingFields() : customerAddressFields();
+  const db::ZipAddressFields fields = billing ? db::customerBillingFields() : db::customerAddressFields();
   const char* focus = fields.city.c_str();
-  switch (fillFromZip(m_zipCodes->cursor(), m_source->cursor(), fields)) {
-    case ZipFocus::kCity:
+  switch (db::fillFromZip(m_zipCodes->cursor(), m_source->cursor(), fields)) {
+    case db::ZipFocus::kCity:
       break;
-    case ZipFocus::kCountry:
+    case db::ZipFocus::kCountry:
       focus = fields.country.c_str();
       break;
-    case ZipFocus::kNext:
+    case db::ZipFocus::kNext:
       focus = billing ? "FAX" : "PHONE";
       break;
   }

@@ -1,6 +1,6 @@
 // ZIP fill: the rule over a table of ZIPs, and the input windows running
 // it when the ZIP box is left.
-#include "parties/zip_fill.h"
+#include "db/zip_fill.h"
 
 #include <gtest/gtest.h>
 
@@ -36,30 +36,30 @@ TEST_F(ZipFillTest, CityStateAndCountryComeFromTheZipTable) {
     const char* zip;
     const char* cityBefore;
     const char* countryBefore;
-    ZipFocus focus;
+    db::ZipFocus focus;
     const char *city, *state, *country;
   } cases[] = {
-      {"99999", "", "", ZipFocus::kCity, "", "", ""},                   // not in the table
-      {"60601", "EVANSTON", "", ZipFocus::kCity, "EVANSTON", "", ""},   // a typed city stays
-      {"60601-1234", "", "", ZipFocus::kNext, "CHICAGO", "IL", "USA"},  // first five characters
-      {"00901", "", "", ZipFocus::kNext, "SAN JUAN", "PR", "PR"},
-      {"00802", "", "", ZipFocus::kNext, "ST THOMAS", "VI", "VI"},
-      {"09001", "", "CAN", ZipFocus::kCountry, "APO", "AE", "CAN"},  // military post: the user's
-      {"96601", "", "", ZipFocus::kCountry, "FPO", "AP", ""},
-      {"", "", "", ZipFocus::kCity, "", "", ""},
+      {"99999", "", "", db::ZipFocus::kCity, "", "", ""},                   // not in the table
+      {"60601", "EVANSTON", "", db::ZipFocus::kCity, "EVANSTON", "", ""},   // a typed city stays
+      {"60601-1234", "", "", db::ZipFocus::kNext, "CHICAGO", "IL", "USA"},  // first five characters
+      {"00901", "", "", db::ZipFocus::kNext, "SAN JUAN", "PR", "PR"},
+      {"00802", "", "", db::ZipFocus::kNext, "ST THOMAS", "VI", "VI"},
+      {"09001", "", "CAN", db::ZipFocus::kCountry, "APO", "AE", "CAN"},  // military post: the user's
+      {"96601", "", "", db::ZipFocus::kCountry, "FPO", "AP", ""},
+      {"", "", "", db::ZipFocus::kCity, "", "", ""},
   };
   auto zipCodes = m_db->open("ZIPCODE");
   int n = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.zip);
-    for (const ZipAddressFields& fields : {customerAddressFields(), customerBillingFields()}) {
+    for (const db::ZipAddressFields& fields : {db::customerAddressFields(), db::customerBillingFields()}) {
       const std::string key = "C" + std::to_string(++n);
       addRow("CUSTOMER", {{"CUST_NUM", key},
                           {fields.zip, c.zip},
                           {fields.city, c.cityBefore},
                           {fields.country, c.countryBefore}});
       auto customer = stored("CUSTOMER", "CUST_NUM", key);
-      EXPECT_EQ(fillFromZip(*zipCodes, *customer, fields), c.focus);
+      EXPECT_EQ(db::fillFromZip(*zipCodes, *customer, fields), c.focus);
       if (customer->state() != engine::CursorState::kBrowse) customer->post();
       auto row = stored("CUSTOMER", "CUST_NUM", key);
       EXPECT_EQ(row->asString(fields.city), c.city) << fields.zip;

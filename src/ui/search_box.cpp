@@ -77,6 +77,7 @@ void IncrementalSearchBox::keyPressEvent(QKeyEvent* event) {
 
 void IncrementalSearchBox::search() {
   setCursorPosition(static_cast<int>(text().size()));
+  if (m_searchWhen && !m_searchWhen(text())) return;
   const std::string key = text().toStdString();
   runGuarded(m_source.prompt(), [&] {
     m_source.post();

@@ -10,6 +10,7 @@
 
 #include <QLineEdit>
 #include <QPointer>
+#include <functional>
 #include <string_view>
 
 namespace vantrel::ui {
@@ -28,6 +29,9 @@ class IncrementalSearchBox : public QLineEdit {
   void setNavigationTarget(QWidget* target) { m_navigationTarget = target; }
   // A new sort order: sets the index, goes to the first record, empties the box and focuses it.
   void changeOrder(std::string_view tag);
+  // When set, the cursor moves only for a text it accepts (a date order
+  // searches only on a full date or an empty box).
+  void setSearchWhen(std::function<bool(const QString& text)> when) { m_searchWhen = std::move(when); }
 
  signals:
   void plusPressed();
@@ -41,6 +45,7 @@ class IncrementalSearchBox : public QLineEdit {
   DataSource& m_source;
   QPointer<QWidget> m_navigationTarget;
   bool m_upperCase = false;
+  std::function<bool(const QString&)> m_searchWhen;
 };
 
 }  // namespace vantrel::ui

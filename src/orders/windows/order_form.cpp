@@ -365,10 +365,27 @@ void OrderForm::applyAuditSections() {
 
 void OrderForm::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if (event->type() == QEvent::ActivationChange && isActiveWindow() && !m_closing) becameActive();
+  if (event->type() != QEvent::ActivationChange || m_closing) return;
+  if (!isActiveWindow()) {
+    // Remember where the activation went, to know on return whether it was
+    // one of the form's own boxes or dialogs.
+    m_wentTo = QApplication::activeWindow();
+    return;
+  }
+  if (!backFromOwnWindow()) becameActive();
+  m_wentTo = nullptr;
+}
+
+bool OrderForm::backFromOwnWindow() const {
+  QWidget* mine = window();
+  return m_wentTo && m_wentTo != mine && m_wentTo->parentWidget() &&
+         m_wentTo->parentWidget()->window() == mine;
 }
 
 void OrderForm::becameActive() {
+  // A warning shown here activates the form again when it closes.
+  if (m_activating) return;
+  m_activating = true;
   runGuarded(m_context.data.prompt(), [this] {
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
       if (QMdiArea* area = sub->mdiArea()) sub->setGeometry(50, 0, 600, std::max(200, area->height() - 100));
@@ -390,6 +407,7 @@ void OrderForm::becameActive() {
     updateTransferNames();
     updateButtons();
   });
+  m_activating = false;
 }
 
 void OrderForm::orderChosen() {

@@ -95,6 +95,8 @@ class OrderForm : public QWidget {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void changeEvent(QEvent* event) override;
+  // The form became active again because a box or dialog of its own closed.
+  bool backFromOwnWindow() const;
   void closeEvent(QCloseEvent* event) override;
 
  private:
@@ -164,6 +166,8 @@ class OrderForm : public QWidget {
   std::function<void(StatusChangeAction)> m_statusHandler;
   std::function<bool(const QUrl&)> m_desktopOpener;
   std::string m_mapsBase = "https://maps.google.com";
+  QPointer<QWidget> m_wentTo;  // the window that became active when the form stopped being active
+  bool m_activating = false;
   QPointer<QWidget> m_pallets;  // the non-modal windows, while open
   QPointer<QWidget> m_carriers;
 

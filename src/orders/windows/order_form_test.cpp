@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -647,6 +648,35 @@ TEST_F(OrderFormTest, BecomingActiveWarnsOfAnAbandonedOrderAndFlagsTheCustomer) 
   EXPECT_FALSE(form.paidLabel()->isVisibleTo(&form));
   form.becameActive();
   EXPECT_FALSE(form.customerFlag()->isVisibleTo(&form));
+}
+
+TEST_F(OrderFormTest, ABoxOfTheFormClosingIsNoNewActivation) {
+  addOrder("_DELETE_ME", {});
+  addOrder("W1", {});
+  OrderForm& form = openForm();
+  const std::vector<std::string> warned{"Incomplete order found. Delete order _DELETE_ME in Waybill Audit Utility"};
+  ASSERT_EQ(m_prompt.texts(), warned);
+
+  // The warning's own box closing must not show the warning again.
+  auto activate = [](QWidget& w) {
+    w.show();
+    QApplication::setActiveWindow(&w);
+    return QTest::qWaitForWindowActive(&w);
+  };
+  m_prompt.clear();
+  {
+    QMessageBox box(QMessageBox::Warning, "Vantrel", "Incomplete order found.", QMessageBox::Ok, &form);
+    ASSERT_TRUE(activate(box));
+    box.hide();
+    ASSERT_TRUE(activate(form));
+  }
+  EXPECT_TRUE(m_prompt.texts().empty());
+
+  // Coming back from another window is.
+  QWidget other;
+  ASSERT_TRUE(activate(other));
+  ASSERT_TRUE(activate(form));
+  EXPECT_EQ(m_prompt.texts(), warned);
 }
 
 TEST_F(OrderFormTest, LeavingTheZipFillsTheAddressAndMovesTheFocusOn) {

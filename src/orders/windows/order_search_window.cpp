@@ -26,65 +26,9 @@
 namespace vantrel::orders {
 namespace {
 
+// Under a date order a part of a date means nothing: the search box moves
+// the cursor only when it holds a full date or nothing.
 constexpr int kFullDateLength = 10;  // mm/dd/yyyy
-
-// The incremental search box of the order search: under a date order a
-// part of a date means nothing, so the box moves the cursor only when it
-// holds a full date or nothing; under the other orders it is the search
-// box of every search window.
-class OrderSearchBox : public ui::IncrementalSearchBox {
- public:
-  OrderSearchBox(ui::DataSource& source, QWidget* parent)
-      : IncrementalSearchBox(source, parent), m_source(source) {
-    // Pasted text goes through the date rule as well.
-    disconnect(this, SIGNAL(textEdited(QString)), this, nullptr);
-    connect(this, &QLineEdit::textEdited, this, [this] { search(); });
-  }
-
-  void setDateOrder(bool date) { m_dateOrder = date; }
-
- protected:
-  void keyPressEvent(QKeyEvent* event) override {
-    if (!m_dateOrder) {
-      IncrementalSearchBox::keyPressEvent(event);
-      return;
-    }
-    const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-    const QString typed = event->text();
-    if (event->key() == Qt::Key_Escape && !text().isEmpty()) {
-      clear();
-    } else if (event->key() == Qt::Key_Backspace) {
-      if (!text().isEmpty()) setText(text().chopped(1));
-    } else if (plain && typed.size() == 1 && typed.at(0).isPrint() && typed != QLatin1String("+")) {
-      setText(text() + typed);
-    } else {
-      IncrementalSearchBox::keyPressEvent(event);
-      return;
-    }
-    event->accept();
-    search();
-  }
-
- private:
-  void search() {
-    setCursorPosition(static_cast<int>(text().size()));
-    const std::string key = text().toStdString();
-    if (m_dateOrder && !key.empty() && key.size() != kFullDateLength) return;
-    ui::runGuarded(m_source.prompt(), [&] {
-      m_source.post();
-      engine::Cursor& cursor = m_source.cursor();
-      if (key.empty()) {
-        cursor.first();
-        return;
-      }
-      cursor.findNearest({engine::Value(key)});
-      if (!cursor.hasRecord()) cursor.last();
-    });
-  }
-
-  ui::DataSource& m_source;
-  bool m_dateOrder = false;
-};
 
 bool seesOnlyOwnOffice(const db::CurrentUser& user) {
   return (user.level == db::kLevelReadOnly || user.level == db::kLevelSatelliteOffice) &&
@@ -133,8 +77,10 @@ OrderSearchWindow::OrderSearchWindow(OrderContext& context, OrderFormHost* host,
   const bool addAllowed = context.session.addAllowed;
   m_label = new QLabel(
       addAllowed ? tr("Type Order # to Find (or press Add Button)") : tr("Type Waybill # to Find"), this);
-  auto* box = new OrderSearchBox(*m_browse, this);
-  m_box = box;
+  m_box = new ui::IncrementalSearchBox(*m_browse, this);
+  m_box->setSearchWhen([this](const QString& text) {
+    return !m_dateOrder || text.isEmpty() || text.size() == kFullDateLength;
+  });
   m_box->setUpperCase(true);
   m_label->setBuddy(m_box);
   auto* sortLabel = new QLabel(tr("Select Sort Order"), this);
@@ -238,7 +184,7 @@ void OrderSearchWindow::changeEvent(QEvent* event) {
 void OrderSearchWindow::setOrder(int position) {
   const OrderSortOrder& o = orderSortOrders().at(static_cast<size_t>(position));
   m_sort->setCurrentIndex(position);
-  static_cast<OrderSearchBox*>(m_box)->setDateOrder(o.date);
+  m_dateOrder = o.date;
   m_box->changeOrder(o.tag);
 }
 

@@ -101,6 +101,7 @@ class OrderSearchWindow : public QDialog {
   std::unique_ptr<ui::DataSource> m_browse;
   std::unique_ptr<engine::Cursor> m_reader;
   ui::IncrementalSearchBox* m_box = nullptr;
+  bool m_dateOrder = false;  // the sort order is a date: search only on a full date
   QLabel* m_label = nullptr;
   QComboBox* m_sort = nullptr;
   ui::DataGrid* m_grid = nullptr;

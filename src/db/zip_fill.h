@@ -11,7 +11,7 @@ namespace vantrel::engine {
 class Cursor;
 }
 
-namespace vantrel::parties {
+namespace vantrel::db {
 
 // The fields of one address block of a record.
 struct ZipAddressFields {
@@ -37,4 +37,4 @@ enum class ZipFocus {
 // putting it in edit when it is not being edited yet.
 ZipFocus fillFromZip(engine::Cursor& zipCodes, engine::Cursor& record, const ZipAddressFields& fields);
 
-}  // namespace vantrel::parties
+}  // namespace vantrel::db

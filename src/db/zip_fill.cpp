@@ -1,9 +1,20 @@
 // ZIP fill.
-#include "parties/zip_fill.h"
+#include "db/zip_fill.h"
+
+#include <cctype>
 
 #include "engine/cursor.h"
 
-namespace vantrel::parties {
+namespace vantrel::db {
+namespace {
+
+bool militaryPost(std::string city) {
+  while (!city.empty() && city.back() == ' ') city.pop_back();
+  for (char& c : city) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return city == "APO" || city == "FPO";
+}
+
+}  // namespace
 
 ZipAddressFields customerAddressFields() { return {"ZIP", "CITY_ST", "STATE", "COUNTRY"}; }
 ZipAddressFields customerBillingFields() { return {"BILL_ZIP", "BILL_CITY", "BILL_STATE", "BILL_CTRY"}; }
@@ -23,7 +34,7 @@ ZipFocus fillFromZip(engine::Cursor& zipCodes, engine::Cursor& record, const Zip
   record.setString(fields.city, city);
   if (state == "PR" || state == "VI") {
     record.setString(fields.country, state);
-  } else if (city == "APO" || city == "FPO") {
+  } else if (militaryPost(city)) {
     return ZipFocus::kCountry;
   } else {
     record.setString(fields.country, "USA");
@@ -31,4 +42,4 @@ ZipFocus fillFromZip(engine::Cursor& zipCodes, engine::Cursor& record, const Zip
   return ZipFocus::kNext;
 }
 
-}  // namespace vantrel::parties
+}  // namespace vantrel::db
