@@ -18,39 +18,19 @@
 #include "engine/database.h"
 #include "engine/date.h"
 #include "orders/order_counter.h"
-#include "testing/temp_folder.h"
-#include "ui/scripted_prompt.h"
+#include "testing/data_folder_test.h"
 
 namespace vantrel::orders {
 namespace {
 
 using engine::Value;
-using Fields = std::vector<std::pair<std::string, Value>>;
+using testing::Fields;
 
-class NewOrderTest : public ::testing::Test {
+class NewOrderTest : public testing::DataFolderTest {
  protected:
   void SetUp() override {
-    db::createMissingTables(m_dir.path());
-    m_db = std::make_unique<engine::Database>(m_dir.path());
-    m_data = std::make_unique<db::DataModule>(*m_db, m_prompt);
+    DataFolderTest::SetUp();
     m_hawb = &m_data->acquire("Hawb", "ORDER_NUM");
-  }
-
-  void TearDown() override { EXPECT_TRUE(m_prompt.faults().empty()) << m_prompt.faults().front(); }
-
-  void addRow(const char* table, const Fields& fields) {
-    auto c = m_db->open(table);
-    c->append();
-    for (const auto& [name, value] : fields) c->setValue(name, value);
-    c->post();
-  }
-
-  void setCompany(const Fields& fields) {
-    auto c = m_db->open("COMPANY");
-    c->first();
-    c->edit();
-    for (const auto& [name, value] : fields) c->setValue(name, value);
-    c->post();
   }
 
   int64_t counter() {
@@ -66,10 +46,6 @@ class NewOrderTest : public ::testing::Test {
     return c;
   }
 
-  testing::TempFolder m_dir;
-  ui::ScriptedPrompt m_prompt;
-  std::unique_ptr<engine::Database> m_db;
-  std::unique_ptr<db::DataModule> m_data;
   engine::Cursor* m_hawb = nullptr;
 };
 

@@ -1,45 +1,22 @@
-// Shared fixture of the rating tests: a real data folder with the data
-// module on it, a scripted prompt, and helpers that write rows by field
-// name. Tests read results back from the tables, as the windows would.
+// Shared fixture of the rating tests: the data folder fixture with the
+// order cursor Hawb held, and helpers for orders. Tests read results back
+// from the tables, as the windows would.
 #pragma once
-
-#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
-#include <utility>
-#include <vector>
 
-#include "db/data_module.h"
-#include "db/folder_setup.h"
-#include "engine/database.h"
-#include "testing/temp_folder.h"
-#include "ui/scripted_prompt.h"
+#include "testing/data_folder_test.h"
 
 namespace vantrel::orders {
 
-using Fields = std::vector<std::pair<std::string, engine::Value>>;
+using testing::Fields;
 
-class RatingTest : public ::testing::Test {
+class RatingTest : public testing::DataFolderTest {
  protected:
   void SetUp() override {
-    db::createMissingTables(m_dir.path());
-    m_db = std::make_unique<engine::Database>(m_dir.path());
-    m_data = std::make_unique<db::DataModule>(*m_db, m_prompt);
+    DataFolderTest::SetUp();
     m_hawb = &m_data->acquire("Hawb", "ORDER_NUM");
-  }
-
-  void TearDown() override { EXPECT_TRUE(m_prompt.faults().empty()) << m_prompt.faults().front(); }
-
-  static void setFields(engine::Cursor& c, const Fields& fields) {
-    for (const auto& [name, value] : fields) c.setValue(name, value);
-  }
-
-  void addRow(const char* table, const Fields& fields) {
-    auto c = m_db->open(table);
-    c->append();
-    setFields(*c, fields);
-    c->post();
   }
 
   // Appends an order through the Hawb cursor and leaves it current.
@@ -61,10 +38,6 @@ class RatingTest : public ::testing::Test {
     return c;
   }
 
-  testing::TempFolder m_dir;
-  ui::ScriptedPrompt m_prompt;
-  std::unique_ptr<engine::Database> m_db;
-  std::unique_ptr<db::DataModule> m_data;
   engine::Cursor* m_hawb = nullptr;
 };
 

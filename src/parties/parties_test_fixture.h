@@ -1,55 +1,21 @@
-// Shared fixture of the customer and agent tests: a real data folder with
-// the data module on it, a scripted prompt, and rows written by field name.
+// Shared fixture of the customer and agent tests: the data folder fixture,
+// with every scripted answer used up by the end of a test.
 #pragma once
-
-#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
-#include <utility>
-#include <vector>
 
-#include "db/data_module.h"
-#include "db/folder_setup.h"
-#include "engine/database.h"
-#include "testing/temp_folder.h"
-#include "ui/scripted_prompt.h"
+#include "testing/data_folder_test.h"
 
 namespace vantrel::parties {
 
-using Fields = std::vector<std::pair<std::string, engine::Value>>;
+using testing::Fields;
 
-class PartiesTest : public ::testing::Test {
+class PartiesTest : public testing::DataFolderTest {
  protected:
-  void SetUp() override {
-    db::createMissingTables(m_dir.path());
-    m_db = std::make_unique<engine::Database>(m_dir.path());
-    m_data = std::make_unique<db::DataModule>(*m_db, m_prompt);
-  }
-
   void TearDown() override {
-    EXPECT_TRUE(m_prompt.faults().empty()) << m_prompt.faults().front();
+    DataFolderTest::TearDown();
     EXPECT_EQ(m_prompt.answersLeft(), 0u);
-  }
-
-  void addRow(const char* table, const Fields& fields) {
-    auto c = m_db->open(table);
-    c->append();
-    for (const auto& [name, value] : fields) c->setValue(name, value);
-    c->post();
-  }
-
-  // The single company record (the data folder starts with a blank one) gets these fields.
-  void setCompany(const Fields& fields) {
-    auto c = m_db->open("COMPANY");
-    c->first();
-    if (c->eof()) {
-      c->append();
-    } else {
-      c->edit();
-    }
-    for (const auto& [name, value] : fields) c->setValue(name, value);
-    c->post();
   }
 
   // The stored record of `table` whose `keyField` is `key`, read by a cursor of its own.
@@ -59,11 +25,6 @@ class PartiesTest : public ::testing::Test {
     if (!c->findKey({engine::Value(key)})) return nullptr;
     return c;
   }
-
-  testing::TempFolder m_dir;
-  ui::ScriptedPrompt m_prompt;
-  std::unique_ptr<engine::Database> m_db;
-  std::unique_ptr<db::DataModule> m_data;
 };
 
 }  // namespace vantrel::parties

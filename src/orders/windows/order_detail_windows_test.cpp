@@ -19,7 +19,7 @@
 #include "orders/windows/additional_carriers_window.h"
 #include "orders/windows/international_window.h"
 #include "orders/windows/po_lines_dialog.h"
-#include "testing/temp_folder.h"
+#include "testing/data_folder_test.h"
 #include "ui/bound_control.h"
 #include "ui/data_grid.h"
 #include "ui/record_navigator.h"
@@ -33,26 +33,15 @@ namespace {
 using engine::CursorState;
 using engine::Value;
 
-class OrderDetailWindowsTest : public ::testing::Test {
+class OrderDetailWindowsTest : public testing::DataFolderTest {
  protected:
   void SetUp() override {
-    db::createMissingTables(m_dir.path());
-    m_db = std::make_unique<engine::Database>(m_dir.path());
-    m_data = std::make_unique<db::DataModule>(*m_db, m_prompt);
+    DataFolderTest::SetUp();
     m_recalc = std::make_unique<ProfitRecalc>(*m_data, RatingSettings{});
     m_ctx = std::make_unique<OrderContext>(OrderContext{*m_data, {}, m_session, *m_recalc});
     m_hawb = &m_data->acquire("Hawb", "ORDER_NUM");
     addRow("CUSTOMER", {{"CUST_NUM", "C1"}, {"EIN", "11-1111111"}});
     addRow("CUSTOMER", {{"CUST_NUM", "C2"}, {"EIN", "22-2222222"}});
-  }
-
-  void TearDown() override { EXPECT_TRUE(m_prompt.faults().empty()) << m_prompt.faults().front(); }
-
-  void addRow(const char* table, std::initializer_list<std::pair<const char*, Value>> fields) {
-    auto c = m_db->open(table);
-    c->append();
-    for (const auto& [name, value] : fields) c->setValue(name, value);
-    c->post();
   }
 
   // Appends an order and makes it the order in use.
@@ -90,10 +79,6 @@ class OrderDetailWindowsTest : public ::testing::Test {
     return window.isNull();
   }
 
-  testing::TempFolder m_dir;
-  ui::ScriptedPrompt m_prompt;
-  std::unique_ptr<engine::Database> m_db;
-  std::unique_ptr<db::DataModule> m_data;
   OrderSession m_session;
   std::unique_ptr<ProfitRecalc> m_recalc;
   std::unique_ptr<OrderContext> m_ctx;

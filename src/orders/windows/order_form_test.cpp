@@ -32,7 +32,7 @@
 #include "db/folder_setup.h"
 #include "dispatch/web_address.h"
 #include "engine/database.h"
-#include "testing/temp_folder.h"
+#include "testing/data_folder_test.h"
 #include "ui/bound_control.h"
 #include "ui/record_navigator.h"
 #include "ui/scripted_prompt.h"
@@ -43,7 +43,7 @@ namespace {
 
 using B = OrderFormButton;
 using engine::Value;
-using Fields = std::vector<std::pair<std::string, Value>>;
+using testing::Fields;
 
 // Another desktop: a separate process that changes the order, then keeps
 // it in edit mode (holding its record lock) until it is killed.
@@ -87,12 +87,10 @@ class OrderHolder {
   pid_t m_pid = -1;
 };
 
-class OrderFormTest : public ::testing::Test {
+class OrderFormTest : public testing::DataFolderTest {
  protected:
   void SetUp() override {
-    db::createMissingTables(m_dir.path());
-    m_db = std::make_unique<engine::Database>(m_dir.path());
-    m_data = std::make_unique<db::DataModule>(*m_db, m_prompt);
+    DataFolderTest::SetUp();
     m_recalc = std::make_unique<ProfitRecalc>(*m_data, RatingSettings{});
     m_hawb = &m_data->acquire("Hawb", "ORDER_NUM");
     for (auto [value, meaning] :
@@ -104,14 +102,7 @@ class OrderFormTest : public ::testing::Test {
   void TearDown() override {
     delete m_form.data();
     m_data->release("Hawb");
-    EXPECT_TRUE(m_prompt.faults().empty()) << m_prompt.faults().front();
-  }
-
-  void addRow(const char* table, const Fields& fields) {
-    auto c = m_db->open(table);
-    c->append();
-    for (const auto& [name, value] : fields) c->setValue(name, value);
-    c->post();
+    DataFolderTest::TearDown();
   }
 
   void addOrder(const std::string& orderNum, const Fields& fields) {
@@ -164,10 +155,6 @@ class OrderFormTest : public ::testing::Test {
     focus(m_form->fieldWidget(next));
   }
 
-  testing::TempFolder m_dir;
-  ui::ScriptedPrompt m_prompt;
-  std::unique_ptr<engine::Database> m_db;
-  std::unique_ptr<db::DataModule> m_data;
   std::unique_ptr<ProfitRecalc> m_recalc;
   engine::Cursor* m_hawb = nullptr;
   OrderOptions m_options;

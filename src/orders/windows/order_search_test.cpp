@@ -25,7 +25,7 @@
 #include "orders/windows/order_form_host.h"
 #include "orders/windows/order_search_window.h"
 #include "orders/windows/text_search_window.h"
-#include "testing/temp_folder.h"
+#include "testing/data_folder_test.h"
 #include "ui/data_grid.h"
 #include "ui/scripted_prompt.h"
 #include "ui/search_box.h"
@@ -35,7 +35,7 @@ namespace vantrel::orders {
 namespace {
 
 using engine::Value;
-using Fields = std::vector<std::pair<std::string, Value>>;
+using testing::Fields;
 
 bool showActive(QWidget& window) {
   window.show();
@@ -59,12 +59,10 @@ class RecordingHost : public OrderFormHost {
   OrderSession& m_session;
 };
 
-class OrderSearchTest : public ::testing::Test {
+class OrderSearchTest : public testing::DataFolderTest {
  protected:
   void SetUp() override {
-    db::createMissingTables(m_dir.path());
-    m_db = std::make_unique<engine::Database>(m_dir.path());
-    m_data = std::make_unique<db::DataModule>(*m_db, m_prompt);
+    DataFolderTest::SetUp();
     m_recalc = std::make_unique<ProfitRecalc>(*m_data, RatingSettings{});
     m_context = std::make_unique<OrderContext>(OrderContext{*m_data, {}, m_session, *m_recalc});
     // The caller keeps the order in use open, as the order form or the Orders entry does.
@@ -79,15 +77,8 @@ class OrderSearchTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    EXPECT_TRUE(m_prompt.faults().empty()) << m_prompt.faults().front();
+    DataFolderTest::TearDown();
     EXPECT_EQ(m_prompt.answersLeft(), 0u);
-  }
-
-  void addRow(const char* table, const Fields& fields) {
-    auto c = m_db->open(table);
-    c->append();
-    for (const auto& [name, value] : fields) c->setValue(name, value);
-    c->post();
   }
 
   void addOrder(const std::string& number, const char* date, Fields fields) {
@@ -127,10 +118,6 @@ class OrderSearchTest : public ::testing::Test {
     return numbers;
   }
 
-  testing::TempFolder m_dir;
-  ui::ScriptedPrompt m_prompt;
-  std::unique_ptr<engine::Database> m_db;
-  std::unique_ptr<db::DataModule> m_data;
   std::unique_ptr<ProfitRecalc> m_recalc;
   OrderSession m_session;
   std::unique_ptr<OrderContext> m_context;
