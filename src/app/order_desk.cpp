@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "app/main_window.h"
-#include "dispatch/web_services.h"
+#include "dispatch/site_settings.h"
 #include "orders/rating_settings.h"
 #include "orders/windows/customer_step.h"
 #include "orders/windows/order_form.h"
@@ -120,7 +120,7 @@ void OrderDesk::orderAdded() {
 
 void OrderDesk::plugOpeners(orders::OrderForm& form) {
   using B = orders::OrderFormButton;
-  form.setMapsBase(dispatch::readWebServices(m_ctx.dataFolder).mapsBase);
+  form.setMapsBase(dispatch::readSiteSettings(m_ctx.dataFolder).mapsBase);
   form.setOpener(B::kSelect, [this] { searchWithAdd(m_form); });
 }
 

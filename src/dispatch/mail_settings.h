@@ -38,9 +38,7 @@ struct CompanyMailFields {
   std::string smtpPassword;  // SMTP_PWD
   std::string smtpReply;     // SMTP_REPLY, the sender address
   std::string companyName;   // CO_NAME, the sender's name
-  // "Allow plain-text mail login": meant to become a logical COMPANY field
-  // (SMTP_PLAIN) beside the mail server fields of the Setup window; until
-  // then callers leave it off.
+  // Not a COMPANY field: the site setting of dispatch/site_settings.h.
   bool allowPlainTextLogin = false;
 };
 

@@ -172,6 +172,11 @@ TEST_F(AgentNotesTest, EmailAndTextMessageReachTheSmtpServer) {
     EXPECT_EQ(messages[i]["body"].toString().trimmed().toStdString(), "Pickup 2001 at ACME & SONS");
   }
   EXPECT_TRUE(m_prompt.records().empty());
+
+  // A plain-text login is the site's choice, never the default.
+  EXPECT_FALSE(companyMailSetup(*m_data).smtp.allowPlainTextLogin);
+  testing::writeFile(m_dir.file("VANTREL.INI"), "[Mail]\nAllowPlainTextLogin=true\n");
+  EXPECT_TRUE(companyMailSetup(*m_data).smtp.allowPlainTextLogin);
 }
 
 TEST_F(AgentNotesTest, NothingIsSentWithoutAnAddressOrAValidPort) {

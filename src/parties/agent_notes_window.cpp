@@ -20,7 +20,7 @@
 #include "db/data_module.h"
 #include "db/shared_routines.h"
 #include "dispatch/web_address.h"
-#include "dispatch/web_services.h"
+#include "dispatch/site_settings.h"
 #include "engine/expression.h"
 #include "ui/bound_edits.h"
 #include "ui/cursor_lease.h"
@@ -80,7 +80,7 @@ int openWithXdgOpen(const std::string& address) {
 
 AgentNotesSettings defaultAgentNotesSettings(const std::string& dataFolder) {
   AgentNotesSettings s;
-  s.trackingBase = dispatch::readWebServices(QString::fromStdString(dataFolder)).trackingBase;
+  s.trackingBase = dispatch::readSiteSettings(QString::fromStdString(dataFolder)).trackingBase;
   s.templateFolders = {std::filesystem::current_path().string(), dataFolder};
   s.openBrowser = openWithXdgOpen;
   return s;

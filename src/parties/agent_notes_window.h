@@ -44,7 +44,7 @@ struct AgentNotesSettings {
 };
 
 // The working folder, then the data folder, for the template; the tracking
-// host from the data folder's web settings (dispatch/web_services.h); xdg-open.
+// host from the data folder's site settings (dispatch/site_settings.h); xdg-open.
 AgentNotesSettings defaultAgentNotesSettings(const std::string& dataFolder);
 
 // The values the template's placeholders stand for.

@@ -2,12 +2,13 @@
 #include "parties/company_mail.h"
 
 #include "db/data_module.h"
+#include "dispatch/site_settings.h"
 #include "engine/cursor.h"
 #include "ui/cursor_lease.h"
 
 namespace vantrel::parties {
 
-dispatch::MailSetup mailSetupFromCompany(const engine::Cursor& company) {
+dispatch::MailSetup mailSetupFromCompany(const engine::Cursor& company, bool allowPlainTextLogin) {
   dispatch::MailSetup setup;
   const std::string options = company.asString("ID");
   setup.method = dispatch::mailMethodFromOption(options.size() >= 12 ? options[11] : ' ');
@@ -21,6 +22,7 @@ dispatch::MailSetup mailSetupFromCompany(const engine::Cursor& company) {
     fields.smtpPassword = company.asString("SMTP_PWD");
     fields.smtpReply = company.asString("SMTP_REPLY");
     fields.companyName = company.asString("CO_NAME");
+    fields.allowPlainTextLogin = allowPlainTextLogin;
     setup.smtp = dispatch::smtpSettingsFromCompany(fields);
   }
   return setup;
@@ -29,7 +31,8 @@ dispatch::MailSetup mailSetupFromCompany(const engine::Cursor& company) {
 dispatch::MailSetup companyMailSetup(db::DataModule& data) {
   ui::CursorLease company(data, "Company");
   if (!company->hasRecord()) company->first();
-  return mailSetupFromCompany(company.cursor());
+  const bool plain = dispatch::readSiteSettings(QString::fromStdString(data.database().path())).allowPlainTextMailLogin;
+  return mailSetupFromCompany(company.cursor(), plain);
 }
 
 }  // namespace vantrel::parties

@@ -19,7 +19,8 @@ namespace vantrel::parties {
 // The mail setup of the current COMPANY record. SMTP_PORT must be a port
 // number whichever way the mail goes; the SMTP way also needs SMTP_HOST.
 // Throws dispatch::MailError with the setup's message otherwise.
-dispatch::MailSetup mailSetupFromCompany(const engine::Cursor& company);
+// allowPlainTextLogin: the site setting (dispatch/site_settings.h).
+dispatch::MailSetup mailSetupFromCompany(const engine::Cursor& company, bool allowPlainTextLogin);
 
 // The same, read from the data module's Company cursor.
 dispatch::MailSetup companyMailSetup(db::DataModule& data);

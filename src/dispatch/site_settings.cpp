@@ -1,15 +1,16 @@
-#include "dispatch/web_services.h"
+#include "dispatch/site_settings.h"
 
 #include <QDir>
 #include <QSettings>
 
 namespace vantrel::dispatch {
 
-WebServices readWebServices(const QString& dataFolder) {
+SiteSettings readSiteSettings(const QString& dataFolder) {
   QSettings ini(QDir(dataFolder).filePath("VANTREL.INI"), QSettings::IniFormat);
-  WebServices out;
+  SiteSettings out;
   out.mapsBase = ini.value("Web/MapsBase", QString::fromUtf8(kDefaultMapsBase)).toString().trimmed().toStdString();
   out.trackingBase = ini.value("Web/TrackingBase").toString().trimmed().toStdString();
+  out.allowPlainTextMailLogin = ini.value("Mail/AllowPlainTextLogin", false).toBool();
   return out;
 }
 
