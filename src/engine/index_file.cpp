@@ -585,7 +585,8 @@ void IndexFileImpl::trimCache() {
 
 // --- reading the tree ---
 
-const uint8_t* IndexFileImpl::findLeaf(int tag, const uint8_t* target, uint32_t* leafNumber) {
+template <class ChooseChild>
+const uint8_t* IndexFileImpl::descend(int tag, uint32_t* leafNumber, ChooseChild choose) {
   const IndexTagState& t = m_header.tags[static_cast<size_t>(tag)];
   if (t.root == 0) return nullptr;
   const uint32_t k = t.info.keyLength;
@@ -594,7 +595,7 @@ const uint8_t* IndexFileImpl::findLeaf(int tag, const uint8_t* target, uint32_t*
   const uint8_t* p =
       fetch(number, level == 0 ? PageType::kLeaf : PageType::kBranch, level, static_cast<uint16_t>(tag));
   while (level > 0) {
-    number = page::child(p, k, page::childFor(p, k, target));
+    number = page::child(p, k, choose(p, k));
     --level;
     p = fetch(number, level == 0 ? PageType::kLeaf : PageType::kBranch, level, static_cast<uint16_t>(tag));
   }
@@ -602,21 +603,12 @@ const uint8_t* IndexFileImpl::findLeaf(int tag, const uint8_t* target, uint32_t*
   return p;
 }
 
+const uint8_t* IndexFileImpl::findLeaf(int tag, const uint8_t* target, uint32_t* leafNumber) {
+  return descend(tag, leafNumber, [target](const uint8_t* p, uint32_t k) { return page::childFor(p, k, target); });
+}
+
 const uint8_t* IndexFileImpl::edgeLeaf(int tag, bool last, uint32_t* leafNumber) {
-  const IndexTagState& t = m_header.tags[static_cast<size_t>(tag)];
-  if (t.root == 0) return nullptr;
-  const uint32_t k = t.info.keyLength;
-  uint32_t number = t.root;
-  uint32_t level = t.height - 1;
-  const uint8_t* p =
-      fetch(number, level == 0 ? PageType::kLeaf : PageType::kBranch, level, static_cast<uint16_t>(tag));
-  while (level > 0) {
-    number = page::child(p, k, last ? page::count(p) : 0);
-    --level;
-    p = fetch(number, level == 0 ? PageType::kLeaf : PageType::kBranch, level, static_cast<uint16_t>(tag));
-  }
-  *leafNumber = number;
-  return p;
+  return descend(tag, leafNumber, [last](const uint8_t* p, uint32_t) { return last ? page::count(p) : 0; });
 }
 
 const uint8_t* IndexFileImpl::siblingLeaf(int tag, const uint8_t* leaf, uint32_t leafNumber, bool forward,

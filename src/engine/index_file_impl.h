@@ -94,6 +94,11 @@ class IndexFileImpl final : public IndexFile {
                              uint32_t* siblingNumber);
 
  private:
+  // From the root of `tag` down to a leaf, taking at each branch the child
+  // choose(page, keyLength) names; nullptr when the tag is empty.
+  template <class ChooseChild>
+  const uint8_t* descend(int tag, uint32_t* leafNumber, ChooseChild choose);
+
   struct CachedPage {
     std::unique_ptr<uint8_t[]> data;
     bool dirty = false;
