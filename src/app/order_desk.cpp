@@ -48,7 +48,7 @@ orders::OrderOptions orderOptions(const OptionString& o) {
 OrderDesk::OrderDesk(AppContext& context, MainWindow& window)
     : m_ctx(context),
       m_window(window),
-      m_recalc(context.data, companyRatingSettings(context.data)),
+      m_recalc(context.data, orders::RatingSettings{}),
       m_orders{context.data, orderOptions(context.settings.options), m_session, m_recalc, context.reports} {}
 
 OrderDesk::~OrderDesk() = default;
@@ -58,9 +58,15 @@ void OrderDesk::openOrders() {
     showOrderForm();
     return;
   }
-  m_orders.options = orderOptions(m_ctx.settings.options);
+  if (!ui::runGuarded(m_ctx.prompt, [this] { readSettings(); })) return;
   m_session.openFormOnChoice = true;
   searchWithAdd(&m_window);
+}
+
+void OrderDesk::readSettings() {
+  // Read afresh for each new use, so what Setup saved meanwhile applies.
+  m_orders.options = orderOptions(m_ctx.settings.options);
+  m_recalc.setSettings(companyRatingSettings(m_ctx.data));
 }
 
 void OrderDesk::searchWithAdd(QWidget* parent) {
@@ -83,6 +89,7 @@ void OrderDesk::searchWithAdd(QWidget* parent) {
 }
 
 std::optional<std::string> OrderDesk::pickOrder(QWidget* parent) {
+  if (!m_form && !ui::runGuarded(m_ctx.prompt, [this] { readSettings(); })) return std::nullopt;
   m_session.addAllowed = false;
   m_session.openFormOnChoice = false;
   m_session.chosenOrder.clear();

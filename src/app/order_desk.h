@@ -46,6 +46,8 @@ class OrderDesk : public orders::OrderFormHost {
   void orderAdded() override;
 
  private:
+  // The options and rating settings of the company record, read again.
+  void readSettings();
   // The search with Add allowed; Yes runs the customer step.
   void searchWithAdd(QWidget* parent);
   void plugOpeners(orders::OrderForm& form);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/company_settings.h"
+#include "app/main_window.h"
 #include "app/startup.h"
 #include "db/folder_setup.h"
 #include "db/older_folder_test_support.h"
@@ -51,6 +52,9 @@ TEST(StartupOnOlderFolder, StartsFarEnoughToOfferTheUpdate) {
   auto session = Session::start(QString::fromStdString(dir.path()), prompt);
   ASSERT_NE(session, nullptr) << (prompt.texts().empty() ? "" : prompt.texts().front());
   EXPECT_TRUE(session->needsStructureUpdate());
+  // The user may put the update off: the main window still comes up.
+  MainWindow window(session->context());
+  EXPECT_TRUE(prompt.faults().empty());
 }
 
 TEST_F(StartupTest, ThreeCompanyRecordsLoseOneAtEachStart) {
