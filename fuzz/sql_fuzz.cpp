@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       size_t tables = 0;
       for (const syntax::Token& t : st.tokens) tables += t.isWord("FROM") || t.isWord("JOIN");
       if (!s->into && tables <= 3) {
-        std::unique_ptr<Cursor> c = sql::runQuery(*f.db, text, params);
+        std::unique_ptr<Cursor> c = f.db->query(text, params);
         for (c->first(); !c->eof(); c->next())
           for (int i = 0; i < c->fieldCount(); ++i) c->value(i);
       }

@@ -159,7 +159,13 @@ void Database::dropTable(std::string_view table) {
 }
 
 std::unique_ptr<Cursor> Database::query(std::string_view sql, const Params& params) {
-  return sql::runQuery(*this, sql, params);
+  return std::move(sql::runQuery(*this, sql, params, 1).front());
+}
+
+std::pair<std::unique_ptr<Cursor>, std::unique_ptr<Cursor>> Database::queryTwice(std::string_view sql,
+                                                                                const Params& params) {
+  auto cursors = sql::runQuery(*this, sql, params, 2);
+  return {std::move(cursors[0]), std::move(cursors[1])};
 }
 
 int64_t Database::execute(std::string_view sql, const Params& params) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -59,6 +60,10 @@ class Database {
   // SQL subset. query() returns a read-only cursor over the result rows;
   // execute() returns the number of rows affected.
   std::unique_ptr<Cursor> query(std::string_view sql, const Params& params = {});
+  // Two cursors over the one result of a query, each positioned on its own
+  // (a window's cursor and the reader its grid paints with).
+  std::pair<std::unique_ptr<Cursor>, std::unique_ptr<Cursor>> queryTwice(std::string_view sql,
+                                                                        const Params& params = {});
   int64_t execute(std::string_view sql, const Params& params = {});
 
  private:

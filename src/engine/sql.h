@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "engine/cursor.h"
 #include "engine/database.h"
@@ -14,10 +15,12 @@
 
 namespace vantrel::engine::sql {
 
-// Runs a SELECT and returns a read-only cursor over its result rows (a
-// table held in memory). SELECT ... INTO "file" also writes the result as
-// a dBASE III table. Other statements are kInvalidState: use runExecute.
-std::unique_ptr<Cursor> runQuery(Database& db, std::string_view statement, const Params& params = {});
+// Runs a SELECT and returns `cursors` read-only cursors over its result
+// rows (one table held in memory, each cursor positioned on its own).
+// SELECT ... INTO "file" also writes the result as a dBASE III table.
+// Other statements are kInvalidState: use runExecute.
+std::vector<std::unique_ptr<Cursor>> runQuery(Database& db, std::string_view statement, const Params& params,
+                                              size_t cursors);
 
 // Runs any statement and returns the number of rows it affected (for a
 // SELECT, the rows of its result). Writes lock every row they change

@@ -492,7 +492,7 @@ void writeInto(Database& db, const TableRef& into, const SelectPlan& plan, const
   writeTable(other ? *other : db, into.quoted ? fileOf(into.name) : into.name, fields, cut);
 }
 
-std::unique_ptr<Cursor> resultCursor(const SelectPlan& plan, RowStore rows) {
+std::vector<std::unique_ptr<Cursor>> resultCursors(const SelectPlan& plan, RowStore rows, size_t count) {
   static std::atomic<uint64_t> counter{0};
   ResultFileSystem& fs = ResultFileSystem::instance();
   std::string name = "R" + std::to_string(++counter);
@@ -500,9 +500,15 @@ std::unique_ptr<Cursor> resultCursor(const SelectPlan& plan, RowStore rows) {
   Database results(ResultFileSystem::kFolder, fs);
   OpenOptions readOnly;
   readOnly.readOnly = true;
-  std::unique_ptr<Cursor> cursor = results.open(name, readOnly);
+  std::vector<std::unique_ptr<Cursor>> cursors;
+  try {
+    for (size_t i = 0; i < count; ++i) cursors.push_back(results.open(name, readOnly));
+  } catch (...) {
+    fs.remove(results.tablePath(name));
+    throw;
+  }
   fs.remove(results.tablePath(name));
-  return cursor;
+  return cursors;
 }
 
 RowStore select(Database& db, const Statement& st, const Select& s, const Params& params, SelectPlan& plan) {
@@ -629,14 +635,15 @@ int64_t runInsert(Database& db, const Insert& insert, const Params& params) {
 
 }  // namespace
 
-std::unique_ptr<Cursor> runQuery(Database& db, std::string_view statement, const Params& params) {
+std::vector<std::unique_ptr<Cursor>> runQuery(Database& db, std::string_view statement, const Params& params,
+                                              size_t cursors) {
   Statement st = parse(statement);
   const Select* s = std::get_if<Select>(&st.body);
   if (!s)
     throw Error(ErrorCode::kInvalidState, "a query must be a SELECT; run other statements with execute");
   SelectPlan plan;
   RowStore rows = select(db, st, *s, params, plan);
-  return resultCursor(plan, std::move(rows));
+  return resultCursors(plan, std::move(rows), cursors);
 }
 
 int64_t runExecute(Database& db, std::string_view statement, const Params& params) {

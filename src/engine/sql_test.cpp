@@ -343,6 +343,18 @@ TEST_F(SqlTest, ActiveCustomers) {
   EXPECT_THROW(c->edit(), Error);
 }
 
+// A window's cursor and its grid's reader share one result: each moves on
+// its own, and the rows outlive either of them.
+TEST_F(SqlTest, TwoCursorsOverOneResultMoveApart) {
+  auto [mine, reader] = db->queryTwice("SELECT CUST_NUM FROM CUSTOMER WHERE INACTIVE = FALSE ORDER BY CUST_NUM");
+  mine->first();
+  reader->last();
+  EXPECT_EQ(mine->asString("CUST_NUM"), "ACME");
+  EXPECT_EQ(reader->asString("CUST_NUM"), "O'HARA");
+  mine.reset();
+  EXPECT_EQ(column(*reader, "CUST_NUM"), (Strings{"ACME", "DELTA", "GAMMA", "O'HARA"}));
+}
+
 TEST_F(SqlTest, DeleteOldOrdersThroughTheDateTag) {
   EXPECT_EQ(db->execute("DELETE FROM HAWB WHERE ORDER_DATE < '12/31/2020'"), 2);
   EXPECT_EQ(orderNumbers(), (Strings{"1002", "1003", "1004"}));

@@ -103,8 +103,7 @@ void TextSearchWindow::search() {
   // comes back with the next search); the error reaches the user through
   // the guarded handler.
   const TextSearchQuery q = buildOrderTextSearch(text, m_office);
-  auto result = m_data.database().query(q.sql, q.params);
-  auto reader = m_data.database().query(q.sql, q.params);
+  auto [result, reader] = m_data.database().queryTwice(q.sql, q.params);
   result->first();
   m_result = std::move(result);
   m_reader = std::move(reader);
