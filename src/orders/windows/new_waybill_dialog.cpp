@@ -96,11 +96,14 @@ void NewWaybillDialog::accept() {
   const bool done = ui::runGuarded(prompt, [this] {
     const std::string typed = text();
     if (m_context.options.hawbCounter && !m_setup.masterChargesOpen) {
-      // The counter follows a whole number typed over the proposal. A box
-      // that is no whole number (a number with letters, the dispatch
-      // prefix) says nothing about the counter, so the counter is left as
-      // it is rather than refusing a number the user may rightly want.
-      if (std::optional<int64_t> number = wholeNumber(typed)) {
+      // The counter follows a whole number typed over the proposal. The
+      // proposal kept leaves it alone: another desktop may have drawn since,
+      // and setting it back would hand that number out twice. A box that is
+      // no whole number (a number with letters, the dispatch prefix) says
+      // nothing about the counter, so it is left as it is rather than
+      // refusing a number the user may rightly want.
+      const std::optional<int64_t> number = wholeNumber(typed);
+      if (number && *number != m_drawn) {
         ui::CursorLease lease(m_context.data, "Company");
         engine::Cursor& company = lease.cursor();
         company.first();

@@ -428,15 +428,20 @@ TEST_F(OrderSearchTest, NewWaybillDialogOkFollowsAWholeNumberAndTheMasterWaybill
   m_context->options.hawbCounter = true;
   const struct {
     const char* typed;  // over the proposal 125
+    bool otherDeskDraws;  // another desktop draws 126 while the dialog is open
     int64_t counterAfter;
     int64_t drawnAfter;
   } cases[] = {
-      {"125", 125, 125}, {"300", 300, 0}, {"A300", 125, 0},  // not a whole number: the counter stays as drawn
+      {"125", false, 125, 125},
+      {"300", false, 300, 0},
+      {"A300", false, 125, 0},  // not a whole number: the counter stays as drawn
+      {"125", true, 126, 125},  // the proposal kept: the other desktop's draw stands
   };
   for (const auto& c : cases) {
     setCounter(124);
     NewWaybillDialog dialog(*m_context, {});
     ASSERT_TRUE(dialog.prepare());
+    if (c.otherDeskDraws) setCounter(126);
     EXPECT_EQ(dialog.label()->text(), "Enter New Waybill Number");
     dialog.numberBox()->setText(c.typed);
     dialog.accept();
