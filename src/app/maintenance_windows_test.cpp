@@ -34,13 +34,6 @@ namespace {
 namespace fsys = std::filesystem;
 using Texts = std::vector<std::string>;
 
-void snapshot(QWidget& window, const QString& name) {
-  QString folder = qEnvironmentVariable("VANTREL_SNAPSHOT_DIR", QDir::tempPath());
-  QString file = folder + "/" + name + ".png";
-  ui::renderToPng(window, file);
-  EXPECT_GT(QFileInfo(file).size(), 1000) << file.toStdString();
-}
-
 class MaintenanceWindowsTest : public ::testing::Test {
  protected:
   void SetUp() override { db::createMissingTables(m_dir.path()); }
@@ -56,6 +49,14 @@ class MaintenanceWindowsTest : public ::testing::Test {
     c->append();
     for (const auto& [name, value] : fields) c->setValue(name, value);
     c->post();
+  }
+
+  // Renders a window for review into VANTREL_SNAPSHOT_DIR, or the test's own folder.
+  void snapshot(QWidget& window, const QString& name) {
+    QString folder = qEnvironmentVariable("VANTREL_SNAPSHOT_DIR", QString::fromStdString(m_dir.path()));
+    QString file = folder + "/" + name + ".png";
+    ui::renderToPng(window, file);
+    EXPECT_GT(QFileInfo(file).size(), 1000) << file.toStdString();
   }
 
   Texts column(const std::string& table, const std::string& field) {
