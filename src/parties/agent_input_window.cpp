@@ -123,16 +123,7 @@ void AgentInputWindow::fillZip() {
   if (QWidget* w = m_form->widget(focus)) w->setFocus();
 }
 
-void AgentInputWindow::sendTextMessage() {
-  m_source->updateRecord();
-  engine::Cursor& c = m_source->cursor();
-  if (!c.hasRecord() && c.state() == engine::CursorState::kBrowse) return;
-  TextMessageWindow window(m_data, QString::fromStdString(c.asString("SMS_NUM")), this);
-  if (window.exec() != QDialog::Accepted) return;
-  if (!m_source->edit()) return;
-  c.setString("SMS_NUM", window.to().toStdString());
-  m_source->post();
-}
+void AgentInputWindow::sendTextMessage() { sendTextMessageFor(m_data, *m_source, this); }
 
 void AgentInputWindow::closeEvent(QCloseEvent* event) {
   if (!ui::runGuarded(m_data.prompt(), [this] { m_source->post(); })) {

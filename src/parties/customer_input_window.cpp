@@ -282,16 +282,7 @@ void CustomerInputWindow::fillZip(bool billing) {
   if (QWidget* w = fieldWidget(focus)) w->setFocus();
 }
 
-void CustomerInputWindow::sendTextMessage() {
-  m_source->updateRecord();
-  engine::Cursor& c = m_source->cursor();
-  if (!c.hasRecord() && c.state() == engine::CursorState::kBrowse) return;
-  TextMessageWindow window(m_data, QString::fromStdString(c.asString("SMS_NUM")), this);
-  if (window.exec() != QDialog::Accepted) return;
-  if (!m_source->edit()) return;
-  c.setString("SMS_NUM", window.to().toStdString());
-  m_source->post();
-}
+void CustomerInputWindow::sendTextMessage() { sendTextMessageFor(m_data, *m_source, this); }
 
 void CustomerInputWindow::chooseDefaultAgent() {
   m_source->updateRecord();

@@ -10,6 +10,8 @@
 #include <QVBoxLayout>
 
 #include "db/data_module.h"
+#include "engine/cursor.h"
+#include "ui/data_source.h"
 #include "ui/prompt.h"
 
 namespace vantrel::parties {
@@ -80,6 +82,17 @@ void TextMessageWindow::send() {
     return;
   }
   accept();
+}
+
+void sendTextMessageFor(db::DataModule& data, ui::DataSource& record, QWidget* parent) {
+  record.updateRecord();
+  engine::Cursor& c = record.cursor();
+  if (!c.hasRecord() && c.state() == engine::CursorState::kBrowse) return;
+  TextMessageWindow window(data, QString::fromStdString(c.asString("SMS_NUM")), parent);
+  if (window.exec() != QDialog::Accepted) return;
+  if (!record.edit()) return;
+  c.setString("SMS_NUM", window.to().toStdString());
+  record.post();
 }
 
 }  // namespace vantrel::parties

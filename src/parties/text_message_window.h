@@ -16,6 +16,10 @@ namespace vantrel::db {
 class DataModule;
 }
 
+namespace vantrel::ui {
+class DataSource;
+}
+
 namespace vantrel::parties {
 
 class TextMessageWindow : public QDialog {
@@ -43,5 +47,9 @@ class TextMessageWindow : public QDialog {
   QLineEdit* m_to;
   QPlainTextEdit* m_message;
 };
+
+// "Send Text Message" of an input window: the window opens on the record's
+// SMS_NUM, and the number it ended with is saved back into SMS_NUM.
+void sendTextMessageFor(db::DataModule& data, ui::DataSource& record, QWidget* parent);
 
 }  // namespace vantrel::parties
