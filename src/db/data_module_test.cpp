@@ -229,7 +229,9 @@ TEST_F(DataModuleTest, PartsGetZeroesAndAGuidAndMovementsFollowThePart) {
 TEST(CursorCatalog, EveryCursorNamesAKnownTableAndItsTagsExist) {
   for (const CursorSpec& s : cursorCatalog()) {
     EXPECT_NE(findCursorSpec(s.name), nullptr);
-    if (*s.master) EXPECT_NE(findCursorSpec(s.master), nullptr) << s.name;
+    if (*s.master) {
+      EXPECT_NE(findCursorSpec(s.master), nullptr) << s.name;
+    }
     const engine::TableDefinition* def = findTableDefinition(s.table);
     ASSERT_NE(def, nullptr) << s.table;
     for (const char* tag : {s.openIndex, s.standardIndex}) {

@@ -229,7 +229,7 @@ std::string newPartGuid() {
   int millis = static_cast<int>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
   static std::mt19937 rng(std::random_device{}());
   std::uniform_int_distribution<int> pick(0, 99999998);
-  char buf[32];
+  char buf[64];  // 25 characters; room for any int the compiler cannot rule out
   std::snprintf(buf, sizeof buf, "%04d%02d%02d%02d%02d%02d%03d%08d", local.tm_year + 1900, local.tm_mon + 1,
                 local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, millis, pick(rng));
   return buf;

@@ -477,7 +477,9 @@ TEST_F(OrderSearchTest, NewWaybillDialogOkFollowsAWholeNumberAndTheMasterWaybill
     NewWaybillDialog dialog(*m_context, quiet);
     ASSERT_TRUE(dialog.prepare());
     EXPECT_TRUE(dialog.numberBox()->text().isEmpty());
-    if (quiet.masterWaybill) EXPECT_EQ(dialog.label()->text(), "Enter New Master Waybill Number");
+    if (quiet.masterWaybill) {
+      EXPECT_EQ(dialog.label()->text(), "Enter New Master Waybill Number");
+    }
     dialog.numberBox()->setText("999");
     dialog.accept();
     EXPECT_EQ(dialog.text(), "999");
