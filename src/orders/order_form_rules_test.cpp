@@ -30,7 +30,7 @@ struct LockCase {
   bool locked;
 };
 
-TEST(OrderLockRuleTest, LockedByInvoiceOptionOrLowLevelWithOpenSectionsStillEditable) {
+TEST(OrderLockRuleTest, LockedByInvoiceOptionOrLowLevelWithOpenSectionsStillEditableOnInvoicedOrders) {
   const LockCase cases[] = {
       {"invoiced, option off", false, true, 5, false, "", "", "", "", false},
       {"option on, not invoiced", true, false, 5, false, "", "", "", "", false},
@@ -56,10 +56,14 @@ TEST(OrderLockRuleTest, LockedByInvoiceOptionOrLowLevelWithOpenSectionsStillEdit
     for (const char* field : {"PIK_NAME", "WRATE_AF", "AIR_AWBNUM", "CCN_AMT", "STATUS", "SPECIAL_IN"}) {
       EXPECT_EQ(lock.field(field), lockedOrOpen) << field;
     }
+    // A read-only user (levels 0 and 1) gets none of the openings.
+    const bool readOnlyUser = c.level < 2;
     for (const char* field : {"CUST_NUM", "NOTETEXT", "airline2", "AIRLINE3"}) {
-      EXPECT_EQ(lock.field(field), FieldLock::kKeep) << field;
+      EXPECT_EQ(lock.field(field), readOnlyUser ? FieldLock::kReadOnly : FieldLock::kKeep) << field;
     }
-    FieldLock signOff = c.signedOff ? FieldLock::kKeep : FieldLock::kEditable;
+    FieldLock signOff = readOnlyUser  ? FieldLock::kReadOnly
+                        : c.signedOff ? FieldLock::kKeep
+                                      : FieldLock::kEditable;
     for (const char* field : {"SIGN_DATE", "SIGN_TIME", "SIGN_BY"})
       EXPECT_EQ(lock.field(field), signOff) << field;
 
@@ -81,11 +85,11 @@ TEST(OrderLockRuleTest, LockedByInvoiceOptionOrLowLevelWithOpenSectionsStillEdit
         {c.transferToAudit, {"TRANST_AUD", "TRANS_CHRG", "TRANS_TO"}, OrderFormButton::kTransferToSearch},
     };
     for (const Section& s : sections) {
-      bool complete = std::string(s.audit) == "C" || std::string(s.audit) == "c";
+      bool closed = std::string(s.audit) == "C" || std::string(s.audit) == "c" || readOnlyUser;
       for (const char* field : s.fields) {
-        EXPECT_EQ(lock.field(field), complete ? lockedOrOpen : FieldLock::kEditable) << field;
+        EXPECT_EQ(lock.field(field), closed ? lockedOrOpen : FieldLock::kEditable) << field;
       }
-      EXPECT_EQ(lock.buttonEnabled(s.search), !complete || !c.locked);
+      EXPECT_EQ(lock.buttonEnabled(s.search), !closed || !c.locked);
     }
     // The PUA_PRO and DA_PRO boxes are not part of the reopened sections.
     EXPECT_EQ(lock.field("PUA_PRO"), lockedOrOpen);

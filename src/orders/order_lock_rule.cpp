@@ -113,7 +113,11 @@ bool OrderLock::buttonEnabled(OrderFormButton button) const {
 OrderLock decideOrderLock(const OrderLockFacts& facts) {
   OrderLock lock;
   // Levels 0 and 1 may look but not change; level 3 (satellite office) may.
-  lock.locked = (facts.lockInvoicedOption && facts.invoiced) || facts.userLevel < 2;
+  const bool readOnlyUser = facts.userLevel < 2;
+  lock.locked = (facts.lockInvoicedOption && facts.invoiced) || readOnlyUser;
+  // The openings below are for invoiced orders; a read-only user changes
+  // nothing, so no box keeps its own state and no section reopens.
+  if (readOnlyUser) return lock;
   lock.kept = {"CUST_NUM", "SIGN_TIME", "SIGN_BY", "AIRLINE2", "AIRLINE3", "NOTETEXT", "SIGN_DATE"};
   // The sign-off is how an order is delivered: it must be possible on an
   // invoiced order until someone has signed for it.

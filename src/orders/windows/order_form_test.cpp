@@ -165,7 +165,7 @@ class OrderFormTest : public testing::DataFolderTest {
 
 bool blue(QWidget* w) { return w->palette().color(QPalette::Text) == QColor(Qt::blue); }
 
-TEST_F(OrderFormTest, LockRuleMakesTheFormReadOnlyButKeepsSignOffAndOpenAgentSectionsEditable) {
+TEST_F(OrderFormTest, LockRuleMakesTheFormReadOnlyButKeepsSignOffAndOpenAgentSectionsEditableWhenInvoiced) {
   struct Case {
     const char* name;
     bool option14;
@@ -191,16 +191,18 @@ TEST_F(OrderFormTest, LockRuleMakesTheFormReadOnlyButKeepsSignOffAndOpenAgentSec
     }
     EXPECT_EQ(blue(form.fieldWidget("PIK_NAME")), c.locked);
     // Unsigned: the sign-off stays open; the delivery agent is not audited.
+    // A read-only user gets none of these openings.
+    const bool readOnlyUser = c.level < 2;
     for (const char* field :
          {"SIGN_DATE", "SIGN_TIME", "SIGN_BY", "DA_NUM", "DA_CHARGE", "TRANS_FROM", "CUST_NUM"}) {
-      EXPECT_FALSE(form.control(field)->isLocked()) << field;
-      EXPECT_FALSE(blue(form.fieldWidget(field))) << field;
+      EXPECT_EQ(form.control(field)->isLocked(), readOnlyUser) << field;
+      EXPECT_EQ(blue(form.fieldWidget(field)), readOnlyUser) << field;
     }
     // The audited pickup agent section is closed whatever the lock.
     EXPECT_FALSE(form.fieldWidget("PUA_NUM")->isEnabled());
     EXPECT_FALSE(form.button(B::kPickupAgentSearch)->isEnabled());
-    EXPECT_TRUE(form.button(B::kDeliveryAgentSearch)->isEnabled());
-    EXPECT_TRUE(form.button(B::kTransferFromSearch)->isEnabled());
+    EXPECT_EQ(form.button(B::kDeliveryAgentSearch)->isEnabled(), !readOnlyUser);
+    EXPECT_EQ(form.button(B::kTransferFromSearch)->isEnabled(), !readOnlyUser);
     EXPECT_EQ(form.button(B::kRateSheet)->isEnabled(), !c.locked);
     EXPECT_EQ(form.button(B::kPickupMap)->isEnabled(), !c.locked);
     EXPECT_EQ(form.button(B::kBillCustomer)->isEnabled(), !c.locked);
