@@ -1,4 +1,5 @@
 #include "app/passwords.h"
+#include "engine/text.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -6,13 +7,10 @@
 namespace vantrel::app {
 namespace {
 
+using engine::asciiUpper;
+
 constexpr char kMarker = '#';
 constexpr int kRounds = 20000;
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 std::string digest(const std::string& salt, const std::string& password, int width) {
   QByteArray state = QCryptographicHash::hash(QByteArray::fromStdString("vantrel:" + salt + ":" + password),
@@ -28,7 +26,7 @@ std::string digest(const std::string& salt, const std::string& password, int wid
 bool isClearPassword(const std::string& stored) { return stored.empty() || stored.front() != kMarker; }
 
 std::string userPasswordDigest(const std::string& userName, const std::string& password) {
-  return digest("user:" + upper(userName), password, kUserPasswordWidth);
+  return digest("user:" + asciiUpper(userName), password, kUserPasswordWidth);
 }
 
 bool userPasswordMatches(const std::string& stored, const std::string& userName, const std::string& entered) {
@@ -37,11 +35,11 @@ bool userPasswordMatches(const std::string& stored, const std::string& userName,
 }
 
 std::string companyPasswordDigest(const std::string& password) {
-  return digest("company", upper(password), kCompanyPasswordWidth);
+  return digest("company", asciiUpper(password), kCompanyPasswordWidth);
 }
 
 bool companyPasswordMatches(const std::string& stored, const std::string& entered) {
-  if (isClearPassword(stored)) return upper(stored) == upper(entered);
+  if (isClearPassword(stored)) return asciiUpper(stored) == asciiUpper(entered);
   return stored == companyPasswordDigest(entered);
 }
 

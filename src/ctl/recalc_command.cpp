@@ -14,12 +14,15 @@
 #include "ctl/csv.h"
 #include "db/data_module.h"
 #include "engine/database.h"
+#include "engine/text.h"
 #include "orders/batch_recalc.h"
 #include "orders/profit_recalc.h"
 #include "ui/cursor_lease.h"
 
 namespace vantrel::ctl {
 namespace {
+
+using engine::trimmed;
 
 constexpr size_t kOrderNumWidth = 10;
 
@@ -60,12 +63,6 @@ void printRow(const engine::Cursor& order, std::ostream& out) {
     out << "," << amount;
   }
   out << "\r\n";
-}
-
-std::string trimmed(const std::string& text) {
-  size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 }  // namespace

@@ -15,9 +15,12 @@
 #include "db/table_file_copy.h"
 #include "db/table_lock_check.h"
 #include "engine/error.h"
+#include "engine/text.h"
 
 namespace vantrel::db {
 namespace {
+
+using engine::asciiUpper;
 
 using engine::Cursor;
 using engine::Error;
@@ -42,11 +45,6 @@ const char* killPoint() {
 
 void checkpoint(const std::string& point) {
   if (killPoint() && point == killPoint()) std::raise(SIGKILL);
-}
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
 }
 
 bool endsWith(const std::string& s, const std::string& suffix) {
@@ -226,7 +224,7 @@ class Update {
     auto customers = m_db.open("CUSTOMER", exclusive);
     auto orders = m_db.open("HAWB", exclusive);
     bool hasTag = false;
-    for (const auto& tag : orders->definition().tags) hasTag = hasTag || upper(tag.name) == "CUST_NUM";
+    for (const auto& tag : orders->definition().tags) hasTag = hasTag || asciiUpper(tag.name) == "CUST_NUM";
     if (!hasTag) orders->createTag({"CUST_NUM", "CUST_NUM;DTOS(ORDER_DATE)"});
     orders->setIndex("CUST_NUM");
     for (customers->first(); !customers->eof(); customers->next()) {
@@ -245,7 +243,7 @@ class Update {
 
   void removeLeftoverWorkFiles() {
     for (const std::string& f : m_fs.listDirectory(m_dir)) {
-      std::string u = upper(f);
+      std::string u = asciiUpper(f);
       std::string full = engine::joinPath(m_dir, f);
       if ((u.rfind("TEMP", 0) == 0 || endsWith(u, ".NEW")) && !m_fs.isDirectory(full)) m_fs.remove(full);
     }

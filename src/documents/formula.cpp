@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/codepage.h"
+#include "engine/text.h"
 
 namespace vantrel::documents {
 
@@ -16,6 +17,8 @@ using engine::Value;
 // ---------------------------------------------------------------- values
 
 namespace {
+
+using engine::trimmed;
 
 std::string rtrim(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
@@ -352,13 +355,6 @@ struct Token {
   }
 };
 
-std::string trimmed(std::string_view s) {
-  size_t a = s.find_first_not_of(" \t");
-  if (a == std::string_view::npos) return "";
-  size_t b = s.find_last_not_of(" \t");
-  return std::string(s.substr(a, b - a + 1));
-}
-
 std::vector<Token> tokenize(std::string_view text) {
   std::vector<Token> out;
   size_t i = 0;
@@ -406,18 +402,18 @@ std::vector<Token> tokenize(std::string_view text) {
       size_t close = text.find('}', i);
       if (close == std::string_view::npos)
         throw FormulaError("the field name starting here has no closing }", i);
-      std::string inner = trimmed(text.substr(i + 1, close - i - 1));
+      std::string inner = trimmed(text.substr(i + 1, close - i - 1), " \t");
       if (!inner.empty() && (inner[0] == '@' || inner[0] == '#')) {
         t.kind = inner[0] == '@' ? Tok::kFormulaRef : Tok::kRunningRef;
-        t.text = trimmed(std::string_view(inner).substr(1));
+        t.text = trimmed(std::string_view(inner).substr(1), " \t");
         if (t.text.empty()) throw FormulaError("a formula name is missing inside {}", i);
       } else {
         size_t dot = inner.find('.');
         if (dot == std::string::npos || dot == 0 || dot + 1 == inner.size())
           throw FormulaError("a field is written {Table.FIELD}, not {" + inner + "}", i);
         t.kind = Tok::kField;
-        t.table = trimmed(std::string_view(inner).substr(0, dot));
-        t.text = trimmed(std::string_view(inner).substr(dot + 1));
+        t.table = trimmed(std::string_view(inner).substr(0, dot), " \t");
+        t.text = trimmed(std::string_view(inner).substr(dot + 1), " \t");
       }
       i = close + 1;
     } else if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
@@ -516,7 +512,7 @@ class Parser {
     if (t.kind == Tok::kEnd) return "end of formula";
     size_t index = size_t(&t - m_tokens.data());
     size_t end = index + 1 < m_tokens.size() ? m_tokens[index + 1].pos : m_text.size();
-    return trimmed(m_text.substr(t.pos, end - t.pos));
+    return trimmed(m_text.substr(t.pos, end - t.pos), " \t");
   }
   void expect(Tok kind, const char* what) {
     if (!takeIf(kind))

@@ -1,4 +1,5 @@
 #include "documents/report_definition.h"
+#include "engine/text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,16 +11,12 @@
 namespace vantrel::documents {
 namespace {
 
+using engine::asciiUpper;
+
 bool sameWord(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
          });
-}
-
-std::string upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = char(std::toupper(static_cast<unsigned char>(c)));
-  return out;
 }
 
 // One logical line: physical lines joined where a line ends with a
@@ -501,7 +498,7 @@ class Parser {
     Section s;
     Token name = r.requireWord("the section's name (RH, PH, GH1, D, GF1, PF, RF)");
     s.name = name.text;
-    std::string n = upper(name.text);
+    std::string n = asciiUpper(name.text);
     std::string base = n;
     if (base.size() > 1 && std::isalpha(static_cast<unsigned char>(base.back())) &&
         !(base == "RH" || base == "PH" || base == "PF" || base == "RF")) {

@@ -16,9 +16,12 @@
 #include "engine/database.h"
 #include "engine/error.h"
 #include "engine/expression.h"
+#include "engine/text.h"
 
 namespace vantrel::documents {
 namespace {
+
+using engine::asciiUpper;
 
 using engine::Cursor;
 using engine::Database;
@@ -27,12 +30,6 @@ bool sameName(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
          });
-}
-
-std::string upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = char(std::toupper(static_cast<unsigned char>(c)));
-  return out;
 }
 
 FormulaType typeOf(engine::FieldType t) {
@@ -337,7 +334,7 @@ struct ReportJob::Impl : FormulaScope, FormulaContext {
                         ", which that table does not have");
     t.detailName = t.cursor->field(t.detailField).name;
     for (const auto& tag : t.cursor->definition().tags) {
-      std::string parts = upper(engine::expandKeyList(tag.expression));
+      std::string parts = asciiUpper(engine::expandKeyList(tag.expression));
       if (tag.condition.empty() && !tag.unique && !tag.descending && !tag.caseInsensitive &&
           sameName(parts, t.detailName)) {
         t.cursor->setIndex(tag.name);
@@ -449,8 +446,8 @@ struct ReportJob::Impl : FormulaScope, FormulaContext {
         if (s.table != 0) return false;
         const auto& field = tables[0].cursor->field(s.field);
         if (field.type == engine::FieldType::kLogical) return false;
-        parts.push_back(field.type == engine::FieldType::kDate ? "DTOS(" + upper(field.name) + ")"
-                                                               : upper(field.name));
+        parts.push_back(field.type == engine::FieldType::kDate ? "DTOS(" + asciiUpper(field.name) + ")"
+                                                               : asciiUpper(field.name));
         return true;
       }
       std::smatch m;
@@ -458,7 +455,7 @@ struct ReportJob::Impl : FormulaScope, FormulaContext {
       if (std::regex_match(text, m, upperCall) && sameName(m[1].str(), tables[0].use.alias)) {
         int index = tables[0].cursor->fieldIndex(m[2].str());
         if (index < 0) return false;
-        parts.push_back("UPPER(" + upper(tables[0].cursor->field(index).name) + ")");
+        parts.push_back("UPPER(" + asciiUpper(tables[0].cursor->field(index).name) + ")");
         return true;
       }
       return false;
@@ -475,7 +472,7 @@ struct ReportJob::Impl : FormulaScope, FormulaContext {
     if (wanted.empty()) return std::nullopt;
     for (const auto& tag : tables[0].cursor->definition().tags) {
       if (!tag.condition.empty() || tag.unique || tag.descending) continue;
-      std::string expr = upper(engine::expandKeyList(tag.expression));
+      std::string expr = asciiUpper(engine::expandKeyList(tag.expression));
       std::vector<std::string> parts;
       size_t start = 0;
       while (start <= expr.size()) {

@@ -6,6 +6,7 @@
 #include "engine/dbf_format.h"
 #include "engine/error.h"
 #include "engine/field_codec.h"
+#include "engine/text.h"
 
 namespace vantrel::engine {
 namespace {
@@ -13,12 +14,6 @@ namespace {
 // Largest block a scan reads at once; scans start with one record and grow
 // their blocks while they skip hidden records.
 constexpr uint32_t kScanBytes = 256 * 1024;
-
-std::string upper(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return r;
-}
 
 // The first '+' term of a key expression, upper case, without blanks.
 std::string firstKeyTerm(const std::string& expression) {
@@ -31,7 +26,7 @@ std::string firstKeyTerm(const std::string& expression) {
     if (c == '+' && depth == 0) break;
     if (c != ' ') term += c;
   }
-  return upper(term);
+  return asciiUpper(term);
 }
 
 // The smallest prefix above every key that starts with `prefix`; "" when
@@ -281,7 +276,7 @@ void Cursor::Impl::movePrior() {
 bool Cursor::Impl::tagLeadsWith(int tagNumber, int field, bool exactOnly) const {
   const TagDefinition& t = table->tag(tagNumber);
   std::string term = firstKeyTerm(t.expression);
-  std::string name = upper(table->layout().field(field).name);
+  std::string name = asciiUpper(table->layout().field(field).name);
   if (term == name) return !exactOnly || !t.caseInsensitive;
   return !exactOnly && term == "UPPER(" + name + ")";
 }

@@ -9,21 +9,16 @@
 #include "engine/error.h"
 #include "engine/sql.h"
 #include "engine/table_handle.h"
+#include "engine/text.h"
 
 namespace vantrel::engine {
 namespace {
-
-std::string upper(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return r;
-}
 
 // "hawb", "HAWB.DBF", " Hawb.dbf " -> "HAWB"
 std::string tableNameOf(std::string_view table) {
   while (!table.empty() && table.front() == ' ') table.remove_prefix(1);
   while (!table.empty() && table.back() == ' ') table.remove_suffix(1);
-  std::string name = upper(table);
+  std::string name = asciiUpper(table);
   if (name.size() > 4 && name.compare(name.size() - 4, 4, ".DBF") == 0) name.resize(name.size() - 4);
   if (name.empty() || name.find('/') != std::string::npos)
     throw Error(ErrorCode::kInvalidDefinition, "'" + std::string(table) + "' is not a table name");

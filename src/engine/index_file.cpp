@@ -11,6 +11,7 @@
 #include "engine/index_file_impl.h"
 #include "engine/index_format.h"
 #include "engine/index_page.h"
+#include "engine/text.h"
 
 namespace vantrel::engine {
 
@@ -25,14 +26,6 @@ bool validTagName(const std::string& name) {
   if (name.empty() || name.size() > kMaxTagNameLength) return false;
   return std::all_of(name.begin(), name.end(),
                      [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; });
-}
-
-std::string upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
 }
 
 size_t headerBytes(const std::vector<IndexTagInfo>& tags) {
@@ -112,7 +105,7 @@ std::vector<IndexTagInfo> normalizeIndexTags(const std::vector<IndexTagInfo>& ta
   std::vector<IndexTagInfo> out = tags;
   for (size_t i = 0; i < out.size(); ++i) {
     IndexTagInfo& t = out[i];
-    t.name = upper(t.name);
+    t.name = asciiUpper(t.name);
     if (!validTagName(t.name)) {
       throw Error(ErrorCode::kInvalidDefinition,
                   "index tag name \"" + tags[i].name + "\": use 1 to 10 letters, digits or '_'");
@@ -331,7 +324,7 @@ IndexFileImpl::ReadScope::~ReadScope() {
 }
 
 int IndexFileImpl::tagIndex(std::string_view name) const {
-  const std::string wanted = upper(name);
+  const std::string wanted = asciiUpper(name);
   for (size_t i = 0; i < m_tagInfos.size(); ++i) {
     if (m_tagInfos[i].name == wanted) return static_cast<int>(i);
   }

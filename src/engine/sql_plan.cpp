@@ -11,6 +11,7 @@
 #include "engine/error.h"
 #include "engine/expression.h"
 #include "engine/expression_compiler.h"
+#include "engine/text.h"
 
 namespace vantrel::engine::sql {
 namespace {
@@ -19,12 +20,6 @@ using syntax::NodeKind;
 using syntax::SyntaxNode;
 using syntax::Token;
 using syntax::TokenKind;
-
-std::string upper(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return r;
-}
 
 Aggregate aggregateOf(const SyntaxNode& n) {
   if (n.kind != NodeKind::kCall) return Aggregate::kNone;
@@ -62,7 +57,7 @@ std::string tableNameOf(const TableRef& ref) {
   std::string name = ref.name;
   size_t slash = name.find_last_of("/\\");
   if (slash != std::string::npos) name = name.substr(slash + 1);
-  name = upper(name);
+  name = asciiUpper(name);
   if (name.size() > 4 && name.compare(name.size() - 4, 4, ".DBF") == 0) name.resize(name.size() - 4);
   return name;
 }
@@ -123,10 +118,10 @@ class Planner {
     if (ref.subquery) {
       s.subquery = std::make_shared<SelectPlan>(planSelect(m_st, *ref.subquery, m_params, m_lookup));
       s.table.fields = s.subquery->output.fields();
-      s.qualifier = upper(ref.alias);
+      s.qualifier = asciiUpper(ref.alias);
     } else {
       s.table = m_lookup(ref);
-      s.qualifier = ref.alias.empty() ? tableNameOf(ref) : upper(ref.alias);
+      s.qualifier = ref.alias.empty() ? tableNameOf(ref) : asciiUpper(ref.alias);
     }
     m_used.emplace_back();
     m_sources.push_back(std::move(s));
@@ -134,13 +129,13 @@ class Planner {
 
   // (source, field of that source), or (-1, kNoSuchField / kAmbiguousField).
   std::pair<int, int> find(const std::string& qualifier, const std::string& name) const {
-    std::string q = upper(qualifier);
+    std::string q = asciiUpper(qualifier);
     std::pair<int, int> found{-1, kNoSuchField};
     for (size_t s = 0; s < m_sources.size(); ++s) {
       if (!q.empty() && m_sources[s].qualifier != q) continue;
       const auto& fields = m_sources[s].table.fields;
       for (size_t f = 0; f < fields.size(); ++f) {
-        if (upper(fields[f].name) != upper(name)) continue;
+        if (asciiUpper(fields[f].name) != asciiUpper(name)) continue;
         if (found.first >= 0) return {-1, kAmbiguousField};
         found = {static_cast<int>(s), static_cast<int>(f)};
       }
@@ -347,7 +342,7 @@ FieldDefinition definitionFor(const ExpressionNode& node, int decimals) {
 std::string uniqueName(const std::string& base, const std::vector<OutputColumn>& columns) {
   auto taken = [&](const std::string& n) {
     return std::any_of(columns.begin(), columns.end(),
-                       [&](const OutputColumn& c) { return upper(c.field.name) == upper(n); });
+                       [&](const OutputColumn& c) { return asciiUpper(c.field.name) == asciiUpper(n); });
   };
   if (!taken(base)) return base;
   for (int i = 1;; ++i) {
@@ -370,7 +365,7 @@ SelectPlan planSelect(const Statement& st, const Select& select, const Params& p
     if (item.allColumns) {
       bool any = false;
       for (size_t s = 0; s < p.m_sources.size(); ++s) {
-        if (!item.qualifier.empty() && p.m_sources[s].qualifier != upper(item.qualifier)) continue;
+        if (!item.qualifier.empty() && p.m_sources[s].qualifier != asciiUpper(item.qualifier)) continue;
         p.useAll(static_cast<int>(s));
         any = true;
       }
@@ -420,7 +415,7 @@ SelectPlan planSelect(const Statement& st, const Select& select, const Params& p
     if (item.allColumns) {
       for (size_t s = 0; s < p.m_sources.size(); ++s) {
         const SourcePlan& src = p.m_sources[s];
-        if (!item.qualifier.empty() && src.qualifier != upper(item.qualifier)) continue;
+        if (!item.qualifier.empty() && src.qualifier != asciiUpper(item.qualifier)) continue;
         for (int f : src.columns) {
           OutputColumn c;
           c.field = src.table.fields[f];
@@ -578,7 +573,7 @@ bool isNullParam(const SyntaxNode& v, const Params& params) {
     return static_cast<size_t>(v.paramIndex) < params.positional.size() &&
            params.positional[v.paramIndex].isNull();
   for (const auto& [name, value] : params.named)
-    if (upper(name) == upper(v.name)) return value.isNull();
+    if (asciiUpper(name) == asciiUpper(v.name)) return value.isNull();
   return false;
 }
 

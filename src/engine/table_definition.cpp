@@ -4,6 +4,7 @@
 #include <set>
 
 #include "engine/error.h"
+#include "engine/text.h"
 
 namespace vantrel::engine {
 namespace {
@@ -12,12 +13,6 @@ std::string_view trim(std::string_view s) {
   while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
   while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
   return s;
-}
-
-std::string upper(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return r;
 }
 
 [[noreturn]] void bad(std::string_view field, const std::string& why) {
@@ -38,9 +33,9 @@ int parseInt(std::string_view s, std::string_view field) {
 }  // namespace
 
 int TableDefinition::fieldIndex(std::string_view fieldName) const {
-  std::string wanted = upper(trim(fieldName));
+  std::string wanted = asciiUpper(trim(fieldName));
   for (size_t i = 0; i < fields.size(); ++i)
-    if (upper(fields[i].name) == wanted) return static_cast<int>(i);
+    if (asciiUpper(fields[i].name) == wanted) return static_cast<int>(i);
   return -1;
 }
 
@@ -108,7 +103,7 @@ void validateFields(const std::vector<FieldDefinition>& fields) {
     if (f.name.empty() || f.name.size() > 10) bad(f.name, "names have 1 to 10 characters");
     for (char c : f.name)
       if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') bad(f.name, "invalid character in name");
-    if (!seen.insert(upper(f.name)).second) bad(f.name, "duplicate name");
+    if (!seen.insert(asciiUpper(f.name)).second) bad(f.name, "duplicate name");
     switch (f.type) {
       case FieldType::kCharacter:
         if (f.width < 1 || f.width > 750) bad(f.name, "character width must be 1 to 750");

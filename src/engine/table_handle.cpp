@@ -10,6 +10,7 @@
 #include "engine/error.h"
 #include "engine/field_codec.h"
 #include "engine/index_format.h"
+#include "engine/text.h"
 
 namespace vantrel::engine {
 namespace {
@@ -17,12 +18,6 @@ namespace {
 // Memory that one pass of an index build may spend on keys; tags beyond it
 // are built in further passes over the table.
 constexpr uint64_t kBuildBudget = uint64_t{256} << 20;
-
-std::string upper(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return r;
-}
 
 std::string fileNameOf(const std::string& path) {
   size_t slash = path.find_last_of('/');
@@ -211,7 +206,7 @@ class TableHandle::IndexWrite {
 
 IndexTagInfo toIndexTagInfo(const TagDefinition& tag, uint32_t keyLength) {
   IndexTagInfo info;
-  info.name = upper(tag.name);
+  info.name = asciiUpper(tag.name);
   info.expression = tag.expression;
   info.condition = tag.condition;
   info.caseInsensitive = tag.caseInsensitive;
@@ -235,7 +230,7 @@ TagDefinition toTagDefinition(const IndexTagInfo& info) {
 TableHandle::TableHandle(FileSystem& fs, std::string path, std::unique_ptr<DbfFile> dbf)
     : m_fs(fs), m_path(std::move(path)), m_dbf(std::move(dbf)) {
   std::string file = fileNameOf(m_path);
-  m_name = upper(file.substr(0, file.find_last_of('.')));
+  m_name = asciiUpper(file.substr(0, file.find_last_of('.')));
   m_definition.name = m_name;
   m_definition.fields = m_dbf->layout().fields();
   m_indexPath = indexPathFor(m_fs, m_path);
@@ -384,9 +379,9 @@ void TableHandle::installIndex(const std::string& temp) {
 }
 
 int TableHandle::tagIndex(std::string_view name) const {
-  std::string wanted = upper(name);
+  std::string wanted = asciiUpper(name);
   for (size_t i = 0; i < m_definition.tags.size(); ++i)
-    if (upper(m_definition.tags[i].name) == wanted) return static_cast<int>(i);
+    if (asciiUpper(m_definition.tags[i].name) == wanted) return static_cast<int>(i);
   return -1;
 }
 

@@ -5,17 +5,14 @@
 #include "engine/cursor.h"
 #include "engine/database.h"
 #include "engine/date.h"
+#include "engine/text.h"
 #include "orders/order_counter.h"
 #include "ui/cursor_lease.h"
 
 namespace vantrel::orders {
 namespace {
 
-std::string trimmed(std::string_view text) {
-  const size_t begin = text.find_first_not_of(' ');
-  if (begin == std::string_view::npos) return {};
-  return std::string(text.substr(begin, text.find_last_not_of(' ') - begin + 1));
-}
+using engine::trimmed;
 
 std::string upper(std::string_view utf8) {
   std::string s = engine::utf8ToCp1252(utf8);

@@ -4,6 +4,7 @@
 
 #include "db/zip_fill.h"
 #include "engine/cursor.h"
+#include "engine/text.h"
 #include "ui/prompt.h"
 
 namespace vantrel::orders {
@@ -12,22 +13,12 @@ const char* const kAddShipToQuestion = "Add this address to the Ship To database
 
 namespace {
 
+using engine::asciiUpper;
+using engine::trimmed;
+
 using engine::Cursor;
 using engine::CursorState;
 using engine::Value;
-
-std::string upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
-std::string trimmed(std::string_view text) {
-  size_t begin = text.find_first_not_of(' ');
-  if (begin == std::string_view::npos) return {};
-  size_t end = text.find_last_not_of(' ');
-  return std::string(text.substr(begin, end - begin + 1));
-}
 
 bool changing(const Cursor& c) { return c.state() != CursorState::kBrowse; }
 
@@ -46,7 +37,7 @@ bool customerFlagged(const Cursor& order, Cursor& customers) {
   if (number.empty()) return false;
   useIndex(customers, "CUST_NUM");
   if (!customers.findKey({Value(number)})) return false;
-  return upper(customers.asString("REMARKCODE")).find("DEADBEAT") != std::string::npos;
+  return asciiUpper(customers.asString("REMARKCODE")).find("DEADBEAT") != std::string::npos;
 }
 
 std::string blockField(AddressBlock block, std::string_view part) {
@@ -91,9 +82,9 @@ ShipToCapture captureShipTo(const Cursor& order, Cursor& shipTo, ui::Prompt& pro
 
   shipTo.setFilter("CUST_NUM = ?", engine::Params{Value(customer)});
   bool known = false;
-  std::string wanted = upper(trimmed(name));
+  std::string wanted = asciiUpper(trimmed(name));
   for (shipTo.first(); !shipTo.eof() && !known; shipTo.next()) {
-    known = upper(trimmed(shipTo.asString("SHIP2_CO"))) == wanted;
+    known = asciiUpper(trimmed(shipTo.asString("SHIP2_CO"))) == wanted;
   }
   ShipToCapture outcome = ShipToCapture::kKnown;
   if (!known) {
@@ -288,7 +279,7 @@ const std::vector<AuditSectionControls>& auditSections() {
 }
 
 CarrierCaptions carrierCaptions(std::string_view carrierType) {
-  std::string type = upper(trimmed(carrierType));
+  std::string type = asciiUpper(trimmed(carrierType));
   if (type == "TRUCK") return {"Booking #", "Driver", "Master WB#"};
   if (type == "OCEAN") return {"Vessel", "Other Info", "Manifest#"};
   return {"Flight", "Other Info", "Master WB#"};

@@ -4,19 +4,16 @@
 #include <cctype>
 
 #include "engine/cursor.h"
+#include "engine/text.h"
 
 namespace vantrel::orders {
 
 namespace {
 
-std::string upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
+using engine::asciiUpper;
 
 bool contains(const std::vector<std::string>& names, std::string_view name) {
-  std::string key = upper(name);
+  std::string key = asciiUpper(name);
   return std::find(names.begin(), names.end(), key) != names.end();
 }
 
@@ -94,7 +91,7 @@ OrderLockFacts orderLockFacts(const engine::Cursor& order, bool lockInvoicedOpti
 }
 
 bool auditComplete(std::string_view flag) {
-  std::string text = upper(flag);
+  std::string text = asciiUpper(flag);
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text == "C";
 }

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "engine/error.h"
+#include "engine/text.h"
 #include "orders/charge_lines.h"
 #include "orders/chargeable_weight.h"
 #include "orders/customer_tariff.h"
@@ -13,11 +14,7 @@
 namespace vantrel::orders {
 namespace {
 
-std::string trimmed(std::string_view text) {
-  size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
+using engine::trimmed;
 
 }  // namespace
 

@@ -2,24 +2,20 @@
 #include "parties/party_keys.h"
 
 #include "engine/cursor.h"
+#include "engine/text.h"
 #include "ui/prompt.h"
 
 namespace vantrel::parties {
 namespace {
 
+using engine::trimmed;
+
 // In the order they are tested, so the message names the first one the list reaches.
 constexpr std::string_view kForbidden = " ~!@#$%^&*()\\/?+'";
 
-std::string trimmed(std::string_view text) {
-  const size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  const size_t last = text.find_last_not_of(" \t");
-  return std::string(text.substr(first, last - first + 1));
-}
-
 // The shared part of both adds: trimmed text, or nullopt after the refusal was shown.
 std::optional<std::string> checkedKey(std::string_view text, const PartyWords& words, ui::Prompt& prompt) {
-  std::string key = trimmed(text);
+  std::string key = trimmed(text, " \t");
   if (key.empty()) {
     prompt.warning(words.blankAdd);
     return std::nullopt;

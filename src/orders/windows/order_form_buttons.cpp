@@ -10,6 +10,7 @@
 #include "dispatch/web_address.h"
 #include "engine/cursor.h"
 #include "engine/database.h"
+#include "engine/text.h"
 #include "orders/agent_pay.h"
 #include "orders/rating_lookups.h"
 #include "orders/windows/order_form.h"
@@ -24,6 +25,8 @@ namespace vantrel::orders {
 
 namespace {
 
+using engine::trimmed;
+
 using B = OrderFormButton;
 
 constexpr const char* kInvoicedChangeCustomer = "This order has been invoiced. Change Customer?";
@@ -32,12 +35,6 @@ constexpr const char* kPickupCityMissing = "Please Enter Pick Up City";
 constexpr const char* kDeliveryCityMissing = "Please Enter Deliver City";
 constexpr const char* kRateSheetMissing = "Please setup the file in company setup screen!";
 constexpr const char* kMasterBlank = "Master Waybill# Cannot Be Blank!";
-
-std::string trimmed(const std::string& text) {
-  size_t begin = text.find_first_not_of(' ');
-  if (begin == std::string::npos) return {};
-  return text.substr(begin, text.find_last_not_of(' ') - begin + 1);
-}
 
 // Shows a window of its own and waits until the user has closed it.
 void waitUntilClosed(QWidget* window) {

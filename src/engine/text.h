@@ -1,0 +1,17 @@
+// Small text helpers for names, keys and blank-padded field values, shared
+// by the engine and the rules above it. Pure functions; any thread.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vantrel::engine {
+
+// Letters a-z made upper case, every other byte left alone: field and tag
+// names, keys and codes compare this way whatever the locale.
+std::string asciiUpper(std::string_view text);
+
+// `text` without the characters of `blanks` at either end.
+std::string trimmed(std::string_view text, std::string_view blanks = " ");
+
+}  // namespace vantrel::engine
