@@ -153,19 +153,10 @@ bool InternationalDataDialog::eventFilter(QObject* watched, QEvent* event) {
 void InternationalDataDialog::createRowIfMissing() {
   engine::Cursor& internat = m_internat->cursor();
   if (internat.hasRecord() || internat.state() != engine::CursorState::kBrowse) return;
-  engine::Cursor& order = m_order->cursor();
-  if (!order.hasRecord()) return;
-  // The EIN comes from the order's own customer: the shared Customer
-  // cursor may stand on whichever customer another window looked at last.
-  std::string ein;
-  auto customers = m_ctx.data.database().open("CUSTOMER", {false, true});
-  customers->setIndex("CUST_NUM");
-  std::string customer = order.asString("CUST_NUM");
-  if (!customer.empty() && customers->findKey({engine::Value(customer)})) ein = customers->asString("EIN");
+  if (!m_order->cursor().hasRecord()) return;
+  // The data module's new-row rule fills ORDER_NUM, the EIN of the order's
+  // own customer and NDR.
   internat.append();
-  internat.setString("ORDER_NUM", order.asString("ORDER_NUM"));
-  internat.setString("EIN_NUM", ein);
-  internat.setBool("NDR", false);
 }
 
 void InternationalDataDialog::done(int result) {
