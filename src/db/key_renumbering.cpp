@@ -91,6 +91,9 @@ RenumberOutcome renumberKey(engine::Database& db, ui::Prompt& prompt, const KeyR
       return RenumberOutcome::kInUse;
     }
   }
+  engine::Journal journal(db);
+  locks.protect(journal);
+  journal.begin();
   for (size_t i = 0; i < what.rewrites.size(); ++i) {
     const KeyRewrite& r = what.rewrites[i];
     uint64_t n = 0;
@@ -103,6 +106,7 @@ RenumberOutcome renumberKey(engine::Database& db, ui::Prompt& prompt, const KeyR
       cursor.post();
     }
   }
+  journal.commit();
   prompt.info(kProcessDoneMessage);
   return RenumberOutcome::kDone;
 }

@@ -2,8 +2,9 @@
 // is rewritten in its own table and in the orders that carry it. Both run
 // the same way from a table of their texts and rewrites: the checks in
 // order, each with its message; a question; then every row to rewrite is
-// locked before the first write, so the change either finishes or leaves
-// everything as it was. A key longer than its fields is refused, never cut.
+// locked and journaled before the first write, so the change either
+// finishes or leaves everything as it was, even when a write fails or the
+// program dies half way. A key longer than its fields is refused, never cut.
 #pragma once
 
 #include <cstdint>

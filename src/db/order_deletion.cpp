@@ -109,9 +109,13 @@ class OrderRemoval {
       }
       return static_cast<uint64_t>(rows.records.size());
     };
+    engine::Journal journal(m_db);
+    m_locks.protect(journal);
+    journal.begin();
     for (Rows& rows : m_details) counts.details += remove(rows);
     if (m_masters.cursor) counts.masters = remove(m_masters);
     counts.orders = remove(m_orders);
+    journal.commit();
     return counts;
   }
 

@@ -4,10 +4,9 @@
 // lines, chain-of-custody stamps and master-waybill lines, and the master
 // waybills those lines leave without any line; otherwise an order that
 // later reuses the number would inherit them. Details of a number that
-// another remaining order still carries stay. Every row is locked before
-// the first one is deleted, so a deletion either finishes or changes
-// nothing; details go first and the orders last, so an interruption never
-// leaves details behind an order that is gone.
+// another remaining order still carries stay. Every row is locked and
+// journaled before the first one is deleted, so a deletion either finishes
+// or changes nothing, even when a write fails or the program dies.
 #pragma once
 
 #include <cstdint>

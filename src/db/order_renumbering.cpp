@@ -123,6 +123,9 @@ bool changeOrderNumber(engine::Database& db, ui::Prompt& prompt, std::string_vie
     prompt.warning(alreadyExistsMessage(pair->newNumber));
     return false;
   }
+  engine::Journal journal(db);
+  locks.protect(journal);
+  journal.begin();
   for (Rewrite& r : rewrites) {
     for (uint32_t n : r.records) {
       r.cursor->gotoRecord(n);
@@ -131,6 +134,7 @@ bool changeOrderNumber(engine::Database& db, ui::Prompt& prompt, std::string_vie
       r.cursor->post();
     }
   }
+  journal.commit();
   prompt.info(kProcessDoneMessage);
   return true;
 }

@@ -3,8 +3,9 @@
 // one. The checks run first, in the order users know, each with its
 // message, and none of them writes. Numbers are trimmed; one longer than
 // the order-number field is refused, never cut to another order's number.
-// Change Order # locks every row it will rewrite before the first write,
-// so it either finishes or changes nothing.
+// Change Order # locks every row it will rewrite before the first write
+// and keeps a journal of them, so it either finishes or changes nothing,
+// even when a write fails or the program dies half way.
 #pragma once
 
 #include <optional>

@@ -65,6 +65,9 @@ PartOutcome changeOrDeletePart(engine::Database& db, ui::Prompt& prompt, uint32_
                    "). Nothing was changed!");
     return PartOutcome::kInUse;
   }
+  engine::Journal journal(db);
+  locks.protect(journal);
+  journal.begin();
   for (uint32_t n : moves) {
     movements->gotoRecord(n);
     if (deleting) {
@@ -78,12 +81,14 @@ PartOutcome changeOrDeletePart(engine::Database& db, ui::Prompt& prompt, uint32_
   parts->gotoRecord(partRecord);
   if (deleting) {
     parts->deleteRecord();
+    journal.commit();
     prompt.info(kPartDeletedMessage);
     return PartOutcome::kDeleted;
   }
   parts->edit();
   parts->setString("PART_NUM", newNumber);
   parts->post();
+  journal.commit();
   prompt.info(kPartChangedMessage);
   return PartOutcome::kChanged;
 }

@@ -18,6 +18,10 @@ bool RowLocks::lock(engine::Cursor& cursor, const std::vector<uint32_t>& records
   return true;
 }
 
+void RowLocks::protect(engine::Journal& journal) const {
+  for (auto& [cursor, n] : m_held) journal.protect(*cursor, {n});
+}
+
 void RowLocks::releaseAll() {
   for (auto& [cursor, n] : m_held) cursor->unlockRecord(n);
   m_held.clear();

@@ -1,7 +1,9 @@
 // Rows a job will rewrite or delete, locked before its first write: either
-// every row is locked and the job runs to its end, or another user holds
-// one of them and the job changes nothing. A job that met a locked row
-// halfway would otherwise stop with part of a key rewritten.
+// every row is locked and the job runs, or another user holds one of them
+// and the job changes nothing. A job that met a locked row halfway would
+// otherwise stop with part of a key rewritten. The locked rows then go into
+// the job's journal, which undoes the job when a write fails or the
+// program dies before the end.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "engine/cursor.h"
+#include "engine/journal.h"
 #include "engine/params.h"
 
 namespace vantrel::db {
@@ -30,6 +33,8 @@ class RowLocks {
   bool lock(engine::Cursor& cursor, const std::vector<uint32_t>& records);
   // "record 4 of HAWB" for the row that was refused.
   const std::string& refused() const { return m_refused; }
+  // Every locked row goes into the journal (before it begins).
+  void protect(engine::Journal& journal) const;
   void releaseAll();
 
  private:

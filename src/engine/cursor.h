@@ -18,6 +18,7 @@
 namespace vantrel::engine {
 
 class Cursor;
+class Database;
 class TableHandle;
 
 enum class CursorState { kBrowse, kEdit, kInsert };
@@ -191,6 +192,8 @@ class Cursor {
 
  private:
   friend class Database;
+  friend class Journal;
+  friend void recoverJournals(Database& db);
   struct Impl;
   explicit Cursor(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> m_impl;

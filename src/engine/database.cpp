@@ -7,6 +7,7 @@
 #include "engine/cursor_impl.h"
 #include "engine/dbf_file.h"
 #include "engine/error.h"
+#include "engine/journal.h"
 #include "engine/sql.h"
 #include "engine/table_handle.h"
 #include "engine/text.h"
@@ -32,6 +33,7 @@ struct Database::Impl {
   FileSystem& fs;
   std::map<std::string, std::weak_ptr<TableHandle>> open;  // by .DBF path
   std::map<std::string, TableDefinition> known;            // by upper-case table name
+  bool journalsChecked = false;  // interrupted jobs of dead processes undone
 
   Impl(std::string d, FileSystem& f) : dir(std::move(d)), fs(f) {}
 
@@ -74,8 +76,20 @@ std::string Database::tablePath(std::string_view table) {
   return resolvePath(m_impl->fs, m_impl->dir, tableNameOf(table) + ".DBF");
 }
 
+void Database::recheckJournals() { m_impl->journalsChecked = false; }
+
 std::unique_ptr<Cursor> Database::open(std::string_view table, OpenOptions options) {
   Impl& d = *m_impl;
+  if (!d.journalsChecked) {
+    // Before anyone reads a table, jobs that died half way are undone.
+    d.journalsChecked = true;
+    try {
+      recoverJournals(*this);
+    } catch (...) {
+      d.journalsChecked = false;
+      throw;
+    }
+  }
   std::string name = tableNameOf(table);
   std::string path = tablePath(name);
   if (!d.fs.exists(path)) throw Error(ErrorCode::kNotFound, "table " + name + " does not exist in " + d.dir);

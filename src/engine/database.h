@@ -67,6 +67,9 @@ class Database {
   int64_t execute(std::string_view sql, const Params& params = {});
 
  private:
+  friend class Journal;
+  // A job's undo failed: look for journals again before the next open.
+  void recheckJournals();
   struct Impl;
   std::unique_ptr<Impl> m_impl;
 };

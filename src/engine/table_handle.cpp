@@ -528,6 +528,36 @@ void TableHandle::markDeleted(uint32_t n, const char* before) {
   write.commit();
 }
 
+void TableHandle::restoreRecord(uint32_t n, const char* image) {
+  std::vector<char> now(m_dbf->recordLength());
+  m_dbf->readRecord(n, now.data());
+  if (std::memcmp(now.data(), image, now.size()) == 0) return;
+  // A deleted record has no keys, so the deletion flag decides which keys go and come.
+  const bool wasDeleted = now[0] == dbf::kRecordDeleted;
+  const bool becomesDeleted = image[0] == dbf::kRecordDeleted;
+  if (wasDeleted && becomesDeleted) {
+    m_dbf->writeRecord(n, image);
+  } else if (!wasDeleted && !becomesDeleted) {
+    update(n, now.data(), image);
+  } else if (wasDeleted) {
+    IndexWrite write(m_index.get());
+    write.touched();
+    m_dbf->writeRecord(n, image);
+    insertKeys(image, n);
+    write.commit();
+  } else {
+    std::vector<char> live(image, image + now.size());
+    live[0] = now[0];
+    update(n, now.data(), live.data());
+    markDeleted(n, live.data());
+  }
+}
+
+void TableHandle::sync() {
+  m_dbf->file().sync();
+  if (m_fs.exists(m_indexPath)) m_fs.open(m_indexPath, OpenMode::kReadWrite)->sync();
+}
+
 void TableHandle::requireExclusive(const char* operation) const {
   if (!exclusive())
     throw Error(ErrorCode::kTableInUse,

@@ -64,6 +64,7 @@ class TableHandle {
   bool lockRecord(uint32_t n, const void* owner);
   void unlockRecord(uint32_t n, const void* owner);
   bool holdsLock(uint32_t n, const void* owner) const;
+  bool lockedHere(uint32_t n) const { return m_lockOwners.count(n) != 0; }  // by any owner
 
   // --- changes ---
   uint32_t append(const char* record);
@@ -73,6 +74,11 @@ class TableHandle {
   std::optional<uint32_t> appendIfKeyAbsent(const char* record, int tag);
   void update(uint32_t n, const char* before, const char* after);
   void markDeleted(uint32_t n, const char* before);
+  // Writes a record back as an earlier image of it (deletion flag
+  // included), keeping every tag right; the caller holds its lock.
+  void restoreRecord(uint32_t n, const char* image);
+  // Makes every change so far durable: the table file and its index file.
+  void sync();
 
   // --- maintenance; the handle must be exclusive ---
   void pack();
