@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <map>
 #include <random>
+#include <set>
 #include <thread>
 
 #include "engine/error.h"
@@ -333,6 +335,47 @@ TEST(JournalProcesses, AKilledJobIsUndoneByTheNextProcess) {
     orders->setIndex("ORDER_NUM");
     ASSERT_TRUE(orders->findKey({Value("1007")}));
     EXPECT_EQ(orders->asBool("PAID"), renumbered);
+    EXPECT_FALSE(hasJournal(FileSystem::standard(), data));
+  }
+}
+
+// An UPDATE over every row, killed at a random moment, is found applied to
+// all rows or to none: every amount moved by the same number of statements.
+TEST(JournalProcesses, AKilledUpdateOfManyRowsIsAllOrNothing) {
+  ::vantrel::testing::TempFolder dir;
+  const std::string data = dir.file("data");
+  FileSystem::standard().createDirectories(data);
+  {
+    Database db(data);
+    seed(db);
+  }
+  std::mt19937 random(5);
+  for (int round = 0; round < 8; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    testing::Channel started;
+    testing::ForkedChild child([&] {
+      Database db(data);
+      db.setKnownDefinitions(definitions());
+      for (int i = 0;; ++i) {
+        db.execute("UPDATE ORDERS SET AMOUNT = AMOUNT + 1, CITY = 'UPDATED'");
+        if (i == 0) started.send('s');
+      }
+      return 0;
+    });
+    ASSERT_EQ(started.receive(), 's');
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
+    child.kill();
+    child.wait();
+    Database next(data);
+    next.setKnownDefinitions(definitions());
+    contents(next);
+    auto orders = next.open("ORDERS");
+    std::set<long> steps;
+    for (orders->first(); !orders->eof(); orders->next()) {
+      const int i = std::stoi(orders->asString("ORDER_NUM")) - 1000;
+      steps.insert(std::lround((orders->asFloat("AMOUNT") - i * 10.5) * 100));
+    }
+    EXPECT_EQ(steps.size(), 1u);
     EXPECT_FALSE(hasJournal(FileSystem::standard(), data));
   }
 }

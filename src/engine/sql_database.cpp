@@ -13,6 +13,7 @@
 #include "engine/dbf_file.h"
 #include "engine/dbf_format.h"
 #include "engine/error.h"
+#include "engine/journal.h"
 #include "engine/field_codec.h"
 #include "engine/sql.h"
 #include "engine/sql_plan.h"
@@ -571,6 +572,9 @@ int64_t runDelete(Database& db, const Statement& st, const Delete& del, const Pa
   std::vector<uint32_t> rows = matchingRows(plan.source);
   RowLocks locks(c);
   locks.lockAll(rows);
+  Journal journal(db);
+  journal.protect(c, rows);
+  journal.begin();
   int64_t count = 0;
   for (uint32_t n : rows) {
     // Locked now: a record another user changed meanwhile is checked again.
@@ -578,6 +582,7 @@ int64_t runDelete(Database& db, const Statement& st, const Delete& del, const Pa
     c.deleteRecord();
     ++count;
   }
+  journal.commit();
   return count;
 }
 
@@ -613,12 +618,18 @@ int64_t runUpdate(Database& db, const Statement& st, const Update& update, const
 
   c.clearFilter();
   c.setIndex("");
+  // A statement over many rows is one job: all of them or none, even when
+  // the process dies half way.
+  Journal journal(db);
+  journal.protect(c, rows);
+  journal.begin();
   for (const auto& [n, values] : changes) {
     if (!c.gotoRecord(n)) continue;
     c.edit();
     for (size_t i = 0; i < values.size(); ++i) c.setValue(plan.assignments[i].first, values[i]);
     c.post();
   }
+  journal.commit();
   return static_cast<int64_t>(changes.size());
 }
 
