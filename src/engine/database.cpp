@@ -167,6 +167,30 @@ void Database::dropTable(std::string_view table) {
   d.fs.syncDirectory(d.dir);
 }
 
+Database::Recount Database::repairTable(std::string_view table, const std::vector<TagDefinition>& tags) {
+  Impl& d = *m_impl;
+  std::string name = tableNameOf(table);
+  std::string path = tablePath(name);
+  if (!d.fs.exists(path)) throw Error(ErrorCode::kNotFound, "table " + name + " does not exist in " + d.dir);
+  if (d.openHandle(path)) throw Error(ErrorCode::kTableInUse, "table " + name + " is open here");
+  Recount recount;
+  recount.before = DbfFile::recountRecords(d.fs, path);
+  std::unique_ptr<Cursor> cursor;
+  try {
+    cursor = open(name, {true});
+  } catch (const Error& e) {
+    // An index that cannot be read is about to be replaced anyway.
+    if (e.code() != ErrorCode::kForeignIndex && e.code() != ErrorCode::kCorrupt) throw;
+    const std::string index = d.indexPath(name);
+    if (!d.fs.exists(index)) throw;
+    d.fs.remove(index);
+    cursor = open(name, {true});
+  }
+  cursor->reindex(tags);
+  recount.after = static_cast<uint32_t>(cursor->physicalRecordCount());
+  return recount;
+}
+
 std::unique_ptr<Cursor> Database::query(std::string_view sql, const Params& params) {
   return std::move(sql::runQuery(*this, sql, params, 1).front());
 }

@@ -57,6 +57,16 @@ class Database {
   // Removes <table>.DBF and its index file; kTableInUse when open anywhere.
   void dropTable(std::string_view table);
 
+  // Mends a table whose header miscounts its records (a lowered count
+  // hides records; a raised one names records the file lacks): the count
+  // becomes the whole records the file holds, and the index is rebuilt
+  // with these tags. kTableInUse while anyone has the table open.
+  struct Recount {
+    uint32_t before = 0;  // records the header counted
+    uint32_t after = 0;   // records it counts now
+  };
+  Recount repairTable(std::string_view table, const std::vector<TagDefinition>& tags);
+
   // SQL subset. query() returns a read-only cursor over the result rows;
   // execute() returns the number of rows affected.
   std::unique_ptr<Cursor> query(std::string_view sql, const Params& params = {});

@@ -193,10 +193,41 @@ std::unique_ptr<DbfFile> DbfFile::open(FileSystem& fs, const std::string& path, 
   }
 }
 
+uint32_t DbfFile::recountRecords(FileSystem& fs, const std::string& path) {
+  std::unique_ptr<File> file = fs.open(path, OpenMode::kReadWrite);
+  if (!file->lock(dbf::kOpenLockOffset, 1, LockType::kExclusive, false))
+    throw Error(ErrorCode::kTableInUse, "table " + path + " is open elsewhere");
+  std::string head(dbf::kHeaderSize, '\0');
+  head.resize(file->readAt(0, head.data(), head.size()));
+  if (head.size() == dbf::kHeaderSize) {
+    uint32_t headerLength = get16(reinterpret_cast<const unsigned char*>(head.data()) + dbf::kHeaderLengthOffset);
+    head.resize(std::max(headerLength, dbf::kHeaderSize));
+    head.resize(file->readAt(0, head.data(), head.size()));
+  }
+  DbfHeader header = parseHeader(head, path);
+  const uint64_t size = file->size();
+  const uint64_t whole = (size - std::min<uint64_t>(size, header.headerLength)) / header.recordLength;
+  const uint32_t count = whole > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(whole);
+  if (count != header.recordCount) {
+    char b[4];
+    put32(b, count);
+    file->writeAt(dbf::kCountOffset, b, 4);
+    file->sync();
+  }
+  return header.recordCount;
+}
+
 uint32_t DbfFile::readRecordCount() {
   unsigned char b[4];
   if (m_file->readAt(dbf::kCountOffset, b, 4) != 4) corrupt(path(), "the header is gone");
   return get32(b);
+}
+
+uint32_t DbfFile::wholeRecordsInFile() {
+  const uint64_t size = m_file->size();
+  if (size <= m_headerLength) return 0;
+  const uint64_t records = (size - m_headerLength) / m_layout.recordLength();
+  return records > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(records);
 }
 
 void DbfFile::readRecord(uint32_t n, char* out) {

@@ -38,6 +38,11 @@ class DbfFile {
   // the file is missing.
   static std::unique_ptr<DbfFile> open(FileSystem& fs, const std::string& path, Access access);
 
+  // Sets the header's record count to the whole records the file holds,
+  // under the exclusive open lock (kTableInUse while anyone has the table
+  // open), and returns the count the header held before.
+  static uint32_t recountRecords(FileSystem& fs, const std::string& path);
+
   // The header bytes of a table with these fields and this record count.
   static std::string encodeHeader(const std::vector<FieldDefinition>& fields, uint32_t recordCount,
                                   Date updated);
@@ -59,6 +64,8 @@ class DbfFile {
 
   // Record count as the header holds it now (one small read).
   uint32_t readRecordCount();
+  // Whole records the file holds past its header, counted or not.
+  uint32_t wholeRecordsInFile();
   // Reads record n (1-based) into out (recordLength() bytes); kCorrupt when
   // the file ends inside it.
   void readRecord(uint32_t n, char* out);

@@ -2,6 +2,8 @@
 // as Error(kIo / kDiskFull) and everything posted before it survives.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "engine/database.h"
 #include "engine/error.h"
 #include "engine/fault_injection_file_system.h"
@@ -119,6 +121,82 @@ TEST_F(EngineFaultTest, AFailedWriteSurfacesAndThePostCanBeRetried) {
   }
   c.reset();
   expectIntact(10);
+}
+
+// An append is whole or absent whichever of its writes fails, a page split
+// of a tag included: a failed append never leaves a counted record, so a
+// user who tries again stores the order once.
+TEST_F(EngineFaultTest, AnAppendIsWholeOrAbsentWhicheverWriteFails) {
+  // Grow the table until an append makes the index file grow: that one
+  // splits an index page.
+  int splitting = 0;
+  std::map<std::string, std::string> before;
+  for (int i = 11; i <= 1500 && !splitting; ++i) {
+    std::map<std::string, std::string> files;
+    for (const std::string& name : base.listDirectory("/data")) files[name] = base.contents("/data/" + name);
+    {
+      Database db("/data", base);
+      appendOrder(*db.open("ORDERS"), row(i));
+    }
+    if (base.contents("/data/ORDERS.CDX").size() > files["ORDERS.CDX"].size()) {
+      splitting = i;
+      before = files;
+    }
+  }
+  ASSERT_NE(splitting, 0);
+  uint64_t writes = 0;
+  auto reset = [&] {
+    for (const auto& [name, bytes] : before) base.setContents("/data/" + name, bytes);
+  };
+  {
+    reset();
+    FaultInjectionFileSystem counting(base);
+    Database db("/data", counting);
+    appendOrder(*db.open("ORDERS"), row(splitting));
+    writes = counting.writeCount();
+  }
+  // Each write failing in turn, then the disk filling at each point.
+  struct Fault {
+    uint64_t failWrite;
+    int64_t room;  // bytes the files may still grow; -1: no limit
+  };
+  std::vector<Fault> faults;
+  for (uint64_t k = 1; k <= writes; ++k) faults.push_back({k, -1});
+  for (int64_t room : {0, 1, 200, 358, 359, 512, 1024, 4096}) faults.push_back({0, room});
+  for (const Fault& f : faults) {
+    SCOPED_TRACE(f.room < 0 ? "write " + std::to_string(f.failWrite) + " fails"
+                            : "room for " + std::to_string(f.room) + " bytes");
+    reset();
+    FaultInjectionFileSystem fs(base);
+    Database db("/data", fs);
+    auto c = db.open("ORDERS");
+    const uint64_t count = c->physicalRecordCount();
+    if (f.room < 0)
+      fs.failWrite(f.failWrite);
+    else
+      fs.diskFullAfter(static_cast<uint64_t>(f.room));
+    bool failed = false;
+    try {
+      appendOrder(*c, row(splitting));
+    } catch (const Error&) {
+      failed = true;
+      c->cancel();
+    }
+    if (f.room < 0) EXPECT_TRUE(failed);
+    fs.clearFaults();
+    EXPECT_EQ(c->physicalRecordCount(), count + (failed ? 0 : 1));
+    c.reset();
+    {
+      Database next("/data", base);
+      auto again = next.open("ORDERS");
+      EXPECT_EQ(again->physicalRecordCount(), count + (failed ? 0 : 1));
+      EXPECT_EQ(again->verify(), std::vector<std::string>{});
+      if (failed) appendOrder(*again, row(splitting));  // the user tries again
+      again->setIndex("ORDER_NUM");
+      EXPECT_EQ(testing::column(*again, "ORDER_NUM").size(), count + 1);
+    }
+    expectIntact(splitting);
+  }
 }
 
 TEST_F(EngineFaultTest, AFullDiskStopsAppendsAndLosesNothingPosted) {

@@ -459,18 +459,56 @@ uint32_t TableHandle::append(const char* record) {
 }
 
 uint32_t TableHandle::appendLocked(const char* record) {
+  const uint32_t count = m_dbf->readRecordCount();
+  // One whole record past the count is an append that died before it
+  // counted, and is ours to reuse; more means the count is damaged, and the
+  // next slot holds a record nobody may write over.
+  if (m_dbf->wholeRecordsInFile() > uint64_t{count} + 1) throw Error(ErrorCode::kCorrupt, hiddenRecordsText());
   IndexWrite write(m_index.get());
   if (m_index) checkUniqueKeys(record);
-  uint32_t n = m_dbf->readRecordCount() + 1;
+  const uint32_t n = count + 1;
   if (n == 0)
     throw Error(ErrorCode::kInvalidState, "table " + m_name + " holds the most records a table can");
   m_dbf->writeRecordAtEnd(n, record);
   write.touched();
   insertKeys(record, n);
   if (m_index) m_index->setTableRecordCount(n);
-  m_dbf->writeRecordCount(n);  // the record counts from here on
+  // The keys are on disk before the record counts: a write that fails
+  // before this point leaves no record behind, so a retry stores it once.
   write.commit();
+  try {
+    m_dbf->writeRecordCount(n);  // the record counts from here on
+  } catch (...) {
+    dropKeys(record, n);
+    throw;
+  }
   return n;
+}
+
+void TableHandle::dropKeys(const char* record, uint32_t n) noexcept {
+  if (!m_index) return;
+  try {
+    IndexWrite undo(m_index.get());
+    undo.touched();
+    std::string key;
+    for (size_t t = 0; t < m_keys.size(); ++t) {
+      if (!m_keys[t].includes(record)) continue;
+      key.clear();
+      m_keys[t].build(record, key);
+      m_index->remove(static_cast<int>(t), key, n);
+    }
+    m_index->setTableRecordCount(n - 1);
+    undo.commit();
+  } catch (const Error&) {
+    // The index now counts a record the table does not: the next open
+    // finds the difference and rebuilds it; readers ignore keys past the count.
+  }
+}
+
+std::string TableHandle::hiddenRecordsText() {
+  return "table " + m_name + " holds " + std::to_string(m_dbf->wholeRecordsInFile()) +
+         " records but its header counts " + std::to_string(m_dbf->readRecordCount()) +
+         ", so some records are hidden: repair it";
 }
 
 std::optional<uint32_t> TableHandle::appendIfKeyAbsent(const char* record, int tag) {
@@ -677,6 +715,7 @@ std::vector<std::string> TableHandle::verify() {
   std::vector<std::string> problems;
   HeaderLock lock(*m_dbf);  // no appends while we compare
   const uint32_t count = m_dbf->readRecordCount();
+  if (m_dbf->wholeRecordsInFile() > uint64_t{count} + 1) problems.push_back(m_name + ": " + hiddenRecordsText());
   const RecordLayout& layout = m_dbf->layout();
   // Past a few, more reports of the same kind say nothing new.
   constexpr int kReportsPerKind = 5;

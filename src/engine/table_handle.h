@@ -107,6 +107,9 @@ class TableHandle {
   void installIndex(const std::string& temp);
   void requireExclusive(const char* operation) const;
   uint32_t appendLocked(const char* record);  // the caller holds the append lock
+  // Takes back the keys of an append whose count did not land.
+  void dropKeys(const char* record, uint32_t n) noexcept;
+  std::string hiddenRecordsText();
   void insertKeys(const char* record, uint32_t n);
   // A live record other than `self` whose key in `tag` is `key`; 0 when none.
   uint32_t liveRecordWithKey(int tag, std::string_view key, uint32_t self);

@@ -173,6 +173,66 @@ TEST_F(TableMaintenanceTest, CreateCopyAndDropTables) {
   EXPECT_EQ(codeOf([&] { db->dropTable("ORDERS"); }), ErrorCode::kNotFound);
 }
 
+// A header whose count is too low hides records, and the next append would
+// land on one of them; one too high names records the file lacks. Verify
+// reports the first, no write touches a hidden record, and a repair counts
+// what the file holds and rebuilds the tags.
+TEST_F(TableMaintenanceTest, AMiscountedHeaderIsReportedNeverWrittenOverAndRepaired) {
+  const std::string path = "/data/ORDERS.DBF";
+  const std::string healthy = fs.contents(path);
+  auto setCount = [&](uint32_t count) {
+    std::string bytes = healthy;
+    for (int i = 0; i < 4; ++i) bytes[4 + i] = static_cast<char>((count >> (8 * i)) & 0xFF);
+    fs.setContents(path, bytes);
+  };
+  db.reset();
+  struct Case {
+    uint32_t count;
+    bool opens;
+  };
+  for (const Case& c : {Case{15, true}, Case{0, true}, Case{19, true}, Case{26, false}}) {
+    SCOPED_TRACE("count " + std::to_string(c.count));
+    setCount(c.count);
+    {
+      Database damaged("/data", fs);
+      damaged.setKnownDefinitions({testing::ordersDefinition()});
+      if (c.opens) {
+        auto orders = damaged.open("ORDERS");
+        std::vector<std::string> problems = orders->verify();
+        // One uncounted record is what an append that died before counting leaves.
+        if (c.count < 19) {
+          ASSERT_FALSE(problems.empty());
+          EXPECT_NE(problems.front().find("holds 20 records but its header counts " + std::to_string(c.count)),
+                    std::string::npos)
+              << problems.front();
+          const std::string before = fs.contents(path);
+          EXPECT_EQ(codeOf([&] { appendOrder(*orders, {"NEW", "X", Date(), 1.0, false, "X"}); }),
+                    ErrorCode::kCorrupt);
+          EXPECT_EQ(fs.contents(path), before);
+        }
+      } else {
+        EXPECT_EQ(codeOf([&] { damaged.open("ORDERS"); }), ErrorCode::kCorrupt);
+      }
+      Database::Recount recount = damaged.repairTable("ORDERS", testing::ordersDefinition().tags);
+      EXPECT_EQ(recount.before, c.count);
+      EXPECT_EQ(recount.after, 20u);
+    }
+    Database repaired("/data", fs);
+    auto orders = repaired.open("ORDERS");
+    EXPECT_EQ(orders->verify(), std::vector<std::string>{});
+    EXPECT_EQ(orders->recordCount(), 20u);
+    EXPECT_EQ(orderNumbers(*orders, "ORDER_NUM").back(), "1020");
+  }
+  // A file cut inside its records loses what is gone, and keeps the rest.
+  fs.setContents(path, healthy.substr(0, healthy.size() - 1 - 2 * 370 - 100));
+  Database cut("/data", fs);
+  EXPECT_EQ(codeOf([&] { cut.open("ORDERS"); }), ErrorCode::kCorrupt);
+  Database::Recount recount = cut.repairTable("ORDERS", testing::ordersDefinition().tags);
+  EXPECT_EQ(recount.before, 20u);
+  EXPECT_LT(recount.after, 20u);
+  EXPECT_EQ(cut.open("ORDERS")->verify(), std::vector<std::string>{});
+}
+
 TEST_F(TableMaintenanceTest, UniqueTagsRefuseASecondRecordWithTheirKey) {
   auto x = db->open("ORDERS", {true});
   x->createTag({"U_ORDER", "ORDER_NUM", false, false, true});
