@@ -32,6 +32,7 @@ const std::vector<Command>& commands();
 int runInit(const Args& args, std::ostream& out, std::ostream& err);
 int runVerify(const Args& args, std::ostream& out, std::ostream& err);
 int runReindex(const Args& args, std::ostream& out, std::ostream& err);
+int runRepair(const Args& args, std::ostream& out, std::ostream& err);
 int runNextOrderNumber(const Args& args, std::ostream& out, std::ostream& err);
 int runReport(const Args& args, std::ostream& out, std::ostream& err);
 int runSql(const Args& args, std::ostream& out, std::ostream& err);

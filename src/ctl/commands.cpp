@@ -9,6 +9,7 @@ const std::vector<Command>& commands() {
       {"init", "init DIR [--demo]", runInit},
       {"verify", "verify DIR", runVerify},
       {"reindex", "reindex DIR", runReindex},
+      {"repair", "repair DIR [TABLE]", runRepair},
       {"next-order-number", "next-order-number DIR", runNextOrderNumber},
       {"report", "report DIR STEM --pdf OUT [--formula NAME=VALUE ...] [--selection TEXT] [--title TEXT]",
        runReport},

@@ -47,6 +47,45 @@ void checkpoint(const std::string& point) {
   if (killPoint() && point == killPoint()) std::raise(SIGKILL);
 }
 
+// What would make converting a table lose data: records its damaged count
+// hides, or a field this program does not know standing where a field it
+// misses belongs, with that field's type and size (most likely a damaged
+// name: converting by name would empty the column). Returns the text that
+// says so, or "" when the table can be converted.
+std::string conversionHazard(engine::Database& db, const std::string& table) {
+  const engine::TableDefinition* def = findTableDefinition(table);
+  if (!def) return "";
+  engine::Database check(db.path(), db.fileSystem());
+  check.setCheckOnly();
+  std::vector<engine::FieldDefinition> have;
+  try {
+    auto cursor = check.open(table);
+    // Records past the count would not be carried over.
+    if (cursor->recordsPastCount() > 1)
+      return table + ".DBF: its header counts " + std::to_string(cursor->physicalRecordCount()) +
+             " records but the file holds more: repair the table (vantrelctl repair, or Repair in the "
+             "Index window) before updating; nothing was converted.";
+    have = cursor->definition().fields;
+  } catch (const Error&) {
+    return "";  // the conversion reports a table it cannot read
+  }
+  auto has = [](const std::vector<engine::FieldDefinition>& fields, const std::string& name) {
+    for (const engine::FieldDefinition& f : fields)
+      if (engine::sameName(f.name, name)) return true;
+    return false;
+  };
+  for (size_t i = 0; i < have.size() && i < def->fields.size(); ++i) {
+    const engine::FieldDefinition& h = have[i];
+    const engine::FieldDefinition& w = def->fields[i];
+    if (has(def->fields, h.name) || has(have, w.name)) continue;
+    if (h.type == w.type && h.width == w.width && h.decimals == w.decimals)
+      return table + ".DBF: field " + h.name + " is not a field of this version, and " + asciiUpper(w.name) +
+             ", which has its place and size, is missing: the name may be damaged. Repair the table "
+             "(vantrelctl repair, or Repair in the Index window) before updating; nothing was converted.";
+  }
+  return "";
+}
+
 bool endsWith(const std::string& s, const std::string& suffix) {
   return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
@@ -358,6 +397,14 @@ UpdateResult runStructureUpdate(engine::Database& db, const UpdateOptions& optio
     result.resumed = update.putBackInterrupted();
   } catch (const Error& e) {
     return fail(e.what());
+  }
+  for (const std::string& name : conversionList()) {
+    if (!db.tableExists(name)) continue;
+    std::string damage = conversionHazard(db, name);
+    if (!damage.empty()) {
+      result.messages.push_back(damage);
+      return fail("");
+    }
   }
   if (options.backup && !options.backup()) {
     result.status = UpdateStatus::kBackupFailed;

@@ -13,8 +13,9 @@ std::vector<std::string> tablesInUse(engine::Database& db, const std::vector<std
       exclusive.exclusive = true;
       db.open(name, exclusive);
     } catch (const engine::Error& e) {
-      if (e.code() != engine::ErrorCode::kTableInUse) throw;
-      inUse.push_back(name);
+      // Any other failure comes after the exclusive lock was granted: the
+      // table is free, and the job that follows reports what is wrong with it.
+      if (e.code() == engine::ErrorCode::kTableInUse) inUse.push_back(name);
     }
   }
   return inUse;

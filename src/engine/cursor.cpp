@@ -713,6 +713,12 @@ uint64_t Cursor::recordCount() {
 
 uint64_t Cursor::physicalRecordCount() { return m_impl->refreshCount(); }
 
+uint64_t Cursor::recordsPastCount() {
+  const uint64_t whole = m_impl->table->wholeRecordsInFile();
+  const uint64_t counted = m_impl->refreshCount();
+  return whole > counted ? whole - counted : 0;
+}
+
 Bookmark Cursor::bookmark() const { return Bookmark{m_impl->recno}; }
 
 bool Cursor::gotoBookmark(const Bookmark& b) { return gotoRecord(b.recordNumber); }

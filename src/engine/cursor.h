@@ -150,6 +150,9 @@ class Cursor {
   uint32_t recordNumber() const;  // 1-based physical number; 0 when none
   uint64_t recordCount();          // visible records (may scan under a filter)
   uint64_t physicalRecordCount();  // records in the file, deleted ones included
+  // Whole records the file holds past the header's count: one may be an
+  // append that died before it counted; more mean a damaged count.
+  uint64_t recordsPastCount();
   Bookmark bookmark() const;
   bool gotoBookmark(const Bookmark& b);  // false when the record is gone or hidden
   bool gotoRecord(uint32_t recordNumber);

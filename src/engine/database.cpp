@@ -34,6 +34,7 @@ struct Database::Impl {
   std::map<std::string, std::weak_ptr<TableHandle>> open;  // by .DBF path
   std::map<std::string, TableDefinition> known;            // by upper-case table name
   bool journalsChecked = false;  // interrupted jobs of dead processes undone
+  bool checkOnly = false;
 
   Impl(std::string d, FileSystem& f) : dir(std::move(d)), fs(f) {}
 
@@ -78,9 +79,15 @@ std::string Database::tablePath(std::string_view table) {
 
 void Database::recheckJournals() { m_impl->journalsChecked = false; }
 
+void Database::setCheckOnly() { m_impl->checkOnly = true; }
+
 std::unique_ptr<Cursor> Database::open(std::string_view table, OpenOptions options) {
   Impl& d = *m_impl;
-  if (!d.journalsChecked) {
+  if (d.checkOnly) {
+    options.readOnly = true;
+    options.exclusive = false;
+  }
+  if (!d.journalsChecked && !d.checkOnly) {
     // Before anyone reads a table, jobs that died half way are undone.
     d.journalsChecked = true;
     try {
@@ -98,7 +105,7 @@ std::unique_ptr<Cursor> Database::open(std::string_view table, OpenOptions optio
     throw Error(ErrorCode::kTableInUse, handle->exclusive() ? "table " + name + " is open exclusively here"
                                                             : "table " + name + " is already open here");
   if (!handle) {
-    handle = TableHandle::open(d.fs, path, options.exclusive, d.knownDefinition(name));
+    handle = TableHandle::open(d.fs, path, options.exclusive, d.knownDefinition(name), d.checkOnly);
     d.open[path] = handle;
   }
   std::unique_ptr<Cursor> cursor(new Cursor(std::make_unique<Cursor::Impl>(handle, options.readOnly)));
@@ -167,14 +174,14 @@ void Database::dropTable(std::string_view table) {
   d.fs.syncDirectory(d.dir);
 }
 
-Database::Recount Database::repairTable(std::string_view table, const std::vector<TagDefinition>& tags) {
+Database::Repair Database::repairTable(std::string_view table, const TableDefinition& expected) {
   Impl& d = *m_impl;
   std::string name = tableNameOf(table);
   std::string path = tablePath(name);
   if (!d.fs.exists(path)) throw Error(ErrorCode::kNotFound, "table " + name + " does not exist in " + d.dir);
   if (d.openHandle(path)) throw Error(ErrorCode::kTableInUse, "table " + name + " is open here");
-  Recount recount;
-  recount.before = DbfFile::recountRecords(d.fs, path);
+  Repair repair;
+  repair.countBefore = DbfFile::repairHeader(d.fs, path, expected.fields, repair.renamed);
   std::unique_ptr<Cursor> cursor;
   try {
     cursor = open(name, {true});
@@ -186,9 +193,9 @@ Database::Recount Database::repairTable(std::string_view table, const std::vecto
     d.fs.remove(index);
     cursor = open(name, {true});
   }
-  cursor->reindex(tags);
-  recount.after = static_cast<uint32_t>(cursor->physicalRecordCount());
-  return recount;
+  cursor->reindex(expected.tags);
+  repair.countAfter = static_cast<uint32_t>(cursor->physicalRecordCount());
+  return repair;
 }
 
 std::unique_ptr<Cursor> Database::query(std::string_view sql, const Params& params) {

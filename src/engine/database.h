@@ -35,6 +35,12 @@ class Database {
   const std::string& path() const;
   FileSystem& fileSystem();
 
+  // A Database for checking only, set before the first open: it writes
+  // nothing, so it undoes no interrupted job and mends no index; its
+  // cursors are read-only and verify() reports what a writing open would
+  // have mended.
+  void setCheckOnly();
+
   // The definitions the program expects of its tables. Opening a known
   // table whose index file is foreign or damaged rebuilds it from these
   // tags; an unknown table's is reported as kForeignIndex.
@@ -57,15 +63,17 @@ class Database {
   // Removes <table>.DBF and its index file; kTableInUse when open anywhere.
   void dropTable(std::string_view table);
 
-  // Mends a table whose header miscounts its records (a lowered count
-  // hides records; a raised one names records the file lacks): the count
-  // becomes the whole records the file holds, and the index is rebuilt
-  // with these tags. kTableInUse while anyone has the table open.
-  struct Recount {
-    uint32_t before = 0;  // records the header counted
-    uint32_t after = 0;   // records it counts now
+  // Mends a table whose header is damaged: a count that hides records (or
+  // names records the file lacks) becomes the whole records the file
+  // holds; a field name that differs from the expected field at its place
+  // (same type, width and decimals) is put back; then the index is rebuilt
+  // with the expected tags. kTableInUse while anyone has the table open.
+  struct Repair {
+    uint32_t countBefore = 0;  // records the header counted
+    uint32_t countAfter = 0;   // records it counts now
+    std::vector<std::string> renamed;  // "ORDEZ_NUM -> ORDER_NUM"
   };
-  Recount repairTable(std::string_view table, const std::vector<TagDefinition>& tags);
+  Repair repairTable(std::string_view table, const TableDefinition& expected);
 
   // SQL subset. query() returns a read-only cursor over the result rows;
   // execute() returns the number of rows affected.

@@ -1,11 +1,14 @@
 #include "engine/dbf_file.h"
 
+#include <cstring>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 
 #include "engine/dbf_format.h"
 #include "engine/error.h"
+#include "engine/text.h"
 
 namespace vantrel::engine {
 namespace {
@@ -193,7 +196,8 @@ std::unique_ptr<DbfFile> DbfFile::open(FileSystem& fs, const std::string& path, 
   }
 }
 
-uint32_t DbfFile::recountRecords(FileSystem& fs, const std::string& path) {
+uint32_t DbfFile::repairHeader(FileSystem& fs, const std::string& path,
+                               const std::vector<FieldDefinition>& expected, std::vector<std::string>& renamed) {
   std::unique_ptr<File> file = fs.open(path, OpenMode::kReadWrite);
   if (!file->lock(dbf::kOpenLockOffset, 1, LockType::kExclusive, false))
     throw Error(ErrorCode::kTableInUse, "table " + path + " is open elsewhere");
@@ -208,12 +212,33 @@ uint32_t DbfFile::recountRecords(FileSystem& fs, const std::string& path) {
   const uint64_t size = file->size();
   const uint64_t whole = (size - std::min<uint64_t>(size, header.headerLength)) / header.recordLength;
   const uint32_t count = whole > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(whole);
+  bool changed = false;
   if (count != header.recordCount) {
     char b[4];
     put32(b, count);
     file->writeAt(dbf::kCountOffset, b, 4);
-    file->sync();
+    changed = true;
   }
+  auto expectedElsewhere = [&](const std::string& name) {
+    for (const FieldDefinition& f : expected)
+      if (sameName(f.name, name)) return true;
+    return false;
+  };
+  for (size_t i = 0; i < header.fields.size() && i < expected.size(); ++i) {
+    const FieldDefinition& have = header.fields[i];
+    const FieldDefinition& want = expected[i];
+    if (sameName(have.name, want.name) || have.type != want.type || have.width != want.width ||
+        (have.type == FieldType::kNumeric && have.decimals != want.decimals) || expectedElsewhere(have.name) ||
+        want.name.size() > dbf::kNameSize)
+      continue;
+    char name[dbf::kNameSize] = {};
+    const std::string upper = asciiUpper(want.name);
+    std::memcpy(name, upper.data(), upper.size());
+    file->writeAt(dbf::kHeaderSize + i * dbf::kDescriptorSize + dbf::kNameOffset, name, sizeof name);
+    renamed.push_back(have.name + " -> " + upper);
+    changed = true;
+  }
+  if (changed) file->sync();
   return header.recordCount;
 }
 

@@ -38,10 +38,14 @@ class DbfFile {
   // the file is missing.
   static std::unique_ptr<DbfFile> open(FileSystem& fs, const std::string& path, Access access);
 
-  // Sets the header's record count to the whole records the file holds,
-  // under the exclusive open lock (kTableInUse while anyone has the table
-  // open), and returns the count the header held before.
-  static uint32_t recountRecords(FileSystem& fs, const std::string& path);
+  // Mends a damaged header under the exclusive open lock (kTableInUse
+  // while anyone has the table open): the record count becomes the whole
+  // records the file holds, and a field whose name differs from the
+  // expected field at its place, with the same type, width and decimals,
+  // takes the expected name back. Returns the count the header held
+  // before; `renamed` gets "OLD -> NEW" for each name put back.
+  static uint32_t repairHeader(FileSystem& fs, const std::string& path,
+                               const std::vector<FieldDefinition>& expected, std::vector<std::string>& renamed);
 
   // The header bytes of a table with these fields and this record count.
   static std::string encodeHeader(const std::vector<FieldDefinition>& fields, uint32_t recordCount,

@@ -233,6 +233,13 @@ void Journal::rollback() {
   fs.syncDirectory(m_db.path());
 }
 
+std::vector<std::string> journalFiles(FileSystem& fs, const std::string& folder) {
+  std::vector<std::string> names;
+  for (const std::string& name : fs.listDirectory(folder))
+    if (isJournalName(name)) names.push_back(name);
+  return names;
+}
+
 void recoverJournals(Database& db) {
   FileSystem& fs = db.fileSystem();
   for (const std::string& name : fs.listDirectory(db.path())) {

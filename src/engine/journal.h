@@ -61,6 +61,10 @@ class Journal {
   bool m_open = false;  // begun and neither committed nor rolled back
 };
 
+// Journal files in the folder: of running jobs, or of dead ones that the
+// next writing open undoes.
+std::vector<std::string> journalFiles(FileSystem& fs, const std::string& folder);
+
 // Undoes the jobs whose journals lie in the folder and whose owners have
 // died; journals of running jobs are left alone. Database runs it before
 // its first table open; the Database passed opens the tables it restores.

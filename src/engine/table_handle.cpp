@@ -239,10 +239,22 @@ TableHandle::TableHandle(FileSystem& fs, std::string path, std::unique_ptr<DbfFi
 TableHandle::~TableHandle() = default;
 
 std::shared_ptr<TableHandle> TableHandle::open(FileSystem& fs, const std::string& dbfPath, bool exclusive,
-                                               const TableDefinition* known) {
+                                               const TableDefinition* known, bool checkOnly) {
   auto dbf = DbfFile::open(fs, dbfPath, exclusive ? DbfFile::Access::kExclusive : DbfFile::Access::kShared);
   std::shared_ptr<TableHandle> table(new TableHandle(fs, dbfPath, std::move(dbf)));
-  table->openIndex(known);
+  if (!checkOnly) {
+    table->openIndex(known, false);
+    return table;
+  }
+  try {
+    table->openIndex(nullptr, true);
+  } catch (const Error& e) {
+    if (e.code() != ErrorCode::kForeignIndex && e.code() != ErrorCode::kCorrupt) throw;
+    table->m_index.reset();
+    table->m_keys.clear();
+    table->m_definition.tags.clear();
+    table->m_indexProblem = e.what();
+  }
   return table;
 }
 
@@ -254,7 +266,7 @@ void TableHandle::compileKeys(const std::vector<TagDefinition>& tags) {
   m_definition.tags = tags;
 }
 
-void TableHandle::openIndex(const TableDefinition* known) {
+void TableHandle::openIndex(const TableDefinition* known, bool checkOnly) {
   if (!m_fs.exists(m_indexPath)) return;  // a table without an index file has no tags
   auto openIfOurs = [&]() -> bool {
     try {
@@ -283,7 +295,7 @@ void TableHandle::openIndex(const TableDefinition* known) {
   } catch (const Error& e) {  // a tag naming a field the table no longer has
     if (!known)
       throw Error(ErrorCode::kCorrupt, "index file " + m_indexPath + " does not fit table " + m_name + " (" +
-                                           e.what() + "): reindex it");
+                                           e.what() + "): repair it");
     HeaderLock lock(*m_dbf);
     replaceIndex(known->tags);
     return;
@@ -292,11 +304,13 @@ void TableHandle::openIndex(const TableDefinition* known) {
   for (size_t i = 0; i < m_keys.size(); ++i)
     if (m_keys[i].length() != m_index->tags()[i].keyLength) lengthsMatch = false;
   if (!lengthsMatch) {  // the table's fields changed width under the index
+    if (checkOnly)
+      throw Error(ErrorCode::kCorrupt, "index file " + m_indexPath + " was made for other field widths: reindex it");
     HeaderLock lock(*m_dbf);
     replaceIndex(tags);
     return;
   }
-  ensureIndexFresh();
+  if (!checkOnly) ensureIndexFresh();  // a check reports a stale index instead
 }
 
 void TableHandle::ensureIndexFresh() {
@@ -733,6 +747,7 @@ std::vector<std::string> TableHandle::verify() {
       }
     }
   });
+  if (!m_indexProblem.empty()) problems.push_back(m_name + ": index: " + m_indexProblem);
   if (!m_index) return problems;
   for (const std::string& p : m_index->verify()) problems.push_back(m_name + ": index: " + p);
   if (m_index->needsRebuild()) problems.push_back(m_name + ": index: marked for rebuild");

@@ -33,8 +33,10 @@ class TableHandle {
   // Opens the table at dbfPath (resolved already). `known` is the
   // definition the caller expects, used to rebuild a foreign or damaged
   // index file; nullptr when the table is not known.
+  // `checkOnly`: nothing is written, not even to mend the index; what a
+  // writing open would mend is left for verify() to report.
   static std::shared_ptr<TableHandle> open(FileSystem& fs, const std::string& dbfPath, bool exclusive,
-                                           const TableDefinition* known);
+                                           const TableDefinition* known, bool checkOnly = false);
   ~TableHandle();
 
   const std::string& name() const { return m_name; }  // upper case, no extension
@@ -46,6 +48,7 @@ class TableHandle {
 
   // --- reading ---
   uint32_t recordCount() { return m_dbf->readRecordCount(); }
+  uint32_t wholeRecordsInFile() { return m_dbf->wholeRecordsInFile(); }
   void readRecord(uint32_t n, char* out) { m_dbf->readRecord(n, out); }
   uint32_t readRecords(uint32_t first, uint32_t count, char* out) {
     return m_dbf->readRecords(first, count, out);
@@ -95,7 +98,7 @@ class TableHandle {
   TableHandle(FileSystem& fs, std::string path, std::unique_ptr<DbfFile> dbf);
   class IndexWrite;
 
-  void openIndex(const TableDefinition* known);
+  void openIndex(const TableDefinition* known, bool checkOnly);
   void compileKeys(const std::vector<TagDefinition>& tags);
   void ensureIndexFresh();
   // Builds an index file for the table's current content at `path`.
@@ -126,6 +129,7 @@ class TableHandle {
   TableDefinition m_definition;
   std::vector<KeyExpression> m_keys;
   std::map<uint32_t, const void*> m_lockOwners;
+  std::string m_indexProblem;  // why a check-only open could not use the index file
 };
 
 // A tag definition as the index file stores it, and back.

@@ -213,9 +213,9 @@ TEST_F(TableMaintenanceTest, AMiscountedHeaderIsReportedNeverWrittenOverAndRepai
       } else {
         EXPECT_EQ(codeOf([&] { damaged.open("ORDERS"); }), ErrorCode::kCorrupt);
       }
-      Database::Recount recount = damaged.repairTable("ORDERS", testing::ordersDefinition().tags);
-      EXPECT_EQ(recount.before, c.count);
-      EXPECT_EQ(recount.after, 20u);
+      Database::Repair repair = damaged.repairTable("ORDERS", testing::ordersDefinition());
+      EXPECT_EQ(repair.countBefore, c.count);
+      EXPECT_EQ(repair.countAfter, 20u);
     }
     Database repaired("/data", fs);
     auto orders = repaired.open("ORDERS");
@@ -227,10 +227,28 @@ TEST_F(TableMaintenanceTest, AMiscountedHeaderIsReportedNeverWrittenOverAndRepai
   fs.setContents(path, healthy.substr(0, healthy.size() - 1 - 2 * 370 - 100));
   Database cut("/data", fs);
   EXPECT_EQ(codeOf([&] { cut.open("ORDERS"); }), ErrorCode::kCorrupt);
-  Database::Recount recount = cut.repairTable("ORDERS", testing::ordersDefinition().tags);
-  EXPECT_EQ(recount.before, 20u);
-  EXPECT_LT(recount.after, 20u);
+  Database::Repair repair = cut.repairTable("ORDERS", testing::ordersDefinition());
+  EXPECT_EQ(repair.countBefore, 20u);
+  EXPECT_LT(repair.countAfter, 20u);
   EXPECT_EQ(cut.open("ORDERS")->verify(), std::vector<std::string>{});
+}
+
+// One flipped bit in a key field's name: the index no longer fits the
+// table, and a repair puts the name back and rebuilds the tags.
+TEST_F(TableMaintenanceTest, ADamagedFieldNameIsPutBackByARepair) {
+  db.reset();
+  std::string bytes = fs.contents("/data/ORDERS.DBF");
+  const size_t name = 32;  // the first descriptor: ORDER_NUM
+  ASSERT_EQ(bytes.substr(name, 9), "ORDER_NUM");
+  bytes[name + 3] = static_cast<char>(bytes[name + 3] ^ 0x08);  // ORDER -> ORDMR
+  fs.setContents("/data/ORDERS.DBF", bytes);
+  Database damaged("/data", fs);
+  EXPECT_EQ(codeOf([&] { damaged.open("ORDERS"); }), ErrorCode::kCorrupt);
+  Database::Repair repair = damaged.repairTable("ORDERS", testing::ordersDefinition());
+  EXPECT_EQ(repair.renamed, std::vector<std::string>{"ORDMR_NUM -> ORDER_NUM"});
+  auto orders = damaged.open("ORDERS");
+  EXPECT_EQ(orders->verify(), std::vector<std::string>{});
+  EXPECT_EQ(orderNumbers(*orders, "ORDER_NUM").front(), "1001");
 }
 
 TEST_F(TableMaintenanceTest, UniqueTagsRefuseASecondRecordWithTheirKey) {

@@ -11,6 +11,9 @@ namespace vantrel::engine {
 // names, keys and codes compare this way whatever the locale.
 std::string asciiUpper(std::string_view text);
 
+// Whether two names are equal when letters a-z count as upper case.
+bool sameName(std::string_view a, std::string_view b);
+
 // `text` without the characters of `blanks` at either end.
 std::string trimmed(std::string_view text, std::string_view blanks = " ");
 
