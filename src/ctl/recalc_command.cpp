@@ -6,7 +6,6 @@
 // held by another user, or with an amount too large for its field, is left
 // as it was and makes the exit code 1. A named order that is not on file is
 // an error before anything is written.
-#include <cstdio>
 #include <iostream>
 #include <ostream>
 
@@ -14,6 +13,7 @@
 #include "ctl/csv.h"
 #include "db/data_module.h"
 #include "engine/database.h"
+#include "engine/money.h"
 #include "engine/text.h"
 #include "orders/batch_recalc.h"
 #include "orders/profit_recalc.h"
@@ -57,11 +57,7 @@ void printHeader(std::ostream& out) {
 
 void printRow(const engine::Cursor& order, std::ostream& out) {
   out << csvField(order.asString("ORDER_NUM"));
-  for (const char* field : kMoneyFields) {
-    char amount[32];
-    std::snprintf(amount, sizeof amount, "%.2f", order.asFloat(field));
-    out << "," << amount;
-  }
+  for (const char* field : kMoneyFields) out << "," << engine::moneyText(order.asFloat(field), 2);
   out << "\r\n";
 }
 

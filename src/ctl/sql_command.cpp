@@ -2,13 +2,13 @@
 // header row; dates yyyy-mm-dd, logicals true/false, text without trailing
 // blanks); any other statement prints the number of rows it changed.
 #include <cctype>
-#include <cstdio>
 #include <ostream>
 
 #include "db/data_folder_database.h"
 #include "ctl/command.h"
 #include "ctl/csv.h"
 #include "engine/database.h"
+#include "engine/money.h"
 
 namespace vantrel::ctl {
 namespace {
@@ -22,18 +22,12 @@ bool isSelect(const std::string& sql) {
   return word == "SELECT";
 }
 
-std::string formatNumber(double v, int decimals) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-  return buf;
-}
-
 std::string cellText(engine::Cursor& rows, int i) {
   engine::Value v = rows.value(i);
   switch (v.type()) {
     case engine::Value::Type::kNull: return "";
     case engine::Value::Type::kText: return v.text();
-    case engine::Value::Type::kNumber: return formatNumber(v.number(), rows.field(i).decimals);
+    case engine::Value::Type::kNumber: return engine::moneyText(v.number(), rows.field(i).decimals);
     case engine::Value::Type::kDate: return v.date().toIso();
     case engine::Value::Type::kLogical: return v.logical() ? "true" : "false";
   }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/codepage.h"
+#include "engine/money.h"
 #include "engine/text.h"
 
 namespace vantrel::documents {
@@ -110,13 +111,9 @@ std::string formulaDate(Date date) {
 // ---------------------------------------------------------------- formats
 
 std::string formatNumber(double value, int decimals, bool thousands) {
-  decimals = std::clamp(decimals, 0, 10);
-  double scale = std::pow(10.0, decimals);
-  double rounded = std::round(std::fabs(value) * scale + 1e-9) / scale;
-  bool negative = value < 0 && rounded != 0;
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, rounded);
-  std::string digits = buffer;
+  std::string digits = engine::moneyText(value, std::clamp(decimals, 0, 10));
+  bool negative = digits.front() == '-';
+  if (negative) digits.erase(0, 1);
   size_t point = digits.find('.');
   std::string whole = digits.substr(0, point);
   std::string fraction = point == std::string::npos ? "" : digits.substr(point);
@@ -996,9 +993,8 @@ class Parser {
       for (auto& x : a) need(x, T::kNumber, "Round");
       return call(T::kNumber, pos, a, [](const CallNode& n, FormulaContext& c) {
         double places = n.args.size() == 2 ? numberOf(n.arg(1, c)) : 0;
-        double scale = std::pow(10.0, places);
-        double v = numberOf(n.arg(0, c));
-        return Value(std::round(v * scale + (v < 0 ? -1e-9 : 1e-9)) / scale);
+        int decimals = std::isnan(places) ? 0 : int(std::clamp(places, -400.0, 400.0));
+        return Value(engine::roundMoney(numberOf(n.arg(0, c)), decimals));
       });
     }
     if (is("Year") || is("Month") || is("Day")) {

@@ -2,14 +2,13 @@
 // (TRIM, SUBSTR, LEFT, RIGHT) return views of their argument; the others
 // write into their scratch slot.
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "engine/codepage.h"
 #include "engine/date.h"
 #include "engine/error.h"
 #include "engine/expression_compiler.h"
+#include "engine/money.h"
 
 namespace vantrel::engine {
 namespace {
@@ -109,16 +108,12 @@ struct Cut : TextNode {
 struct Str : TextNode {
   Str(NodePtr a, int len, int dec, size_t s) : operand(std::move(a)), decimals(dec), slot(s) { width = len; }
   std::string_view eval(const char* r, Scratch& s) const override {
-    double v = as<NumberNode>(operand).eval(r, s);
-    double scale = std::pow(10.0, decimals);
-    v = std::round(v * scale) / scale;  // half away from zero, as money is rounded
-    char buf[400];
-    int n = std::snprintf(buf, sizeof buf, "%*.*f", static_cast<int>(width), decimals, v);
+    const std::string text = moneyText(as<NumberNode>(operand).eval(r, s), decimals);
     std::string& out = s[slot];
-    if (n < 0 || static_cast<size_t>(n) > width)
+    if (text.size() > width)
       out.assign(width, '*');  // does not fit: stars, never a cut number
     else
-      out.assign(buf, static_cast<size_t>(n));
+      out.assign(width - text.size(), ' ').append(text);
     return out;
   }
   std::vector<const ExpressionNode*> children() const override { return {operand.get()}; }

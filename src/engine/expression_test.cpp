@@ -112,6 +112,8 @@ TEST_F(ExpressionTest, EvaluatesOperatorsAndFunctions) {
       {"STR(2.5, 3)", "  3"},
       {"STR(-2.5, 3)", " -3"},
       {"STR(123456, 3)", "***"},
+      {"STR(1.005, 6, 2)", "  1.01"},
+      {"STR(-0.001, 5, 2)", " 0.00"},
       {"VAL('  12.5abc')", 12.5},
       {"VAL('-7')", -7.0},
       {"VAL(ORDER_NUM) + 1", 1235.0},

@@ -7,6 +7,7 @@
 
 #include "engine/codepage.h"
 #include "engine/error.h"
+#include "engine/money.h"
 
 namespace vantrel::engine::fieldcodec {
 namespace {
@@ -199,39 +200,7 @@ Date asDate(const FieldDefinition& f, std::string_view raw) {
 
 std::optional<std::string> formatNumber(double v, int width, int decimals) {
   if (!std::isfinite(v)) return std::nullopt;
-  // Round on the shortest decimal form, so 2.675 stored with two decimals
-  // is 2.68 as a person expects, not 2.67 as its binary value would give.
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%.14e", std::fabs(v));
-  std::string digits;
-  for (const char* p = buf; *p && *p != 'e'; ++p)
-    if (*p != '.') digits += *p;
-  int exponent = std::atoi(std::strchr(buf, 'e') + 1);
-  int keep = exponent + 1 + decimals;  // significant digits left of the rounding point
-  std::string mantissa;
-  if (keep >= 0) {
-    if (keep >= static_cast<int>(digits.size())) {
-      mantissa = digits + std::string(static_cast<size_t>(keep) - digits.size(), '0');
-    } else {
-      mantissa = digits.substr(0, static_cast<size_t>(keep));
-      if (digits[static_cast<size_t>(keep)] >= '5') {
-        int i = static_cast<int>(mantissa.size()) - 1;
-        while (i >= 0 && mantissa[static_cast<size_t>(i)] == '9') mantissa[static_cast<size_t>(i--)] = '0';
-        if (i < 0)
-          mantissa.insert(mantissa.begin(), '1');
-        else
-          ++mantissa[static_cast<size_t>(i)];
-      }
-    }
-  }
-  size_t first = mantissa.find_first_not_of('0');
-  mantissa = first == std::string::npos ? "" : mantissa.substr(first);
-  bool negative = v < 0 && !mantissa.empty();
-  if (mantissa.size() < static_cast<size_t>(decimals) + 1)
-    mantissa.insert(0, static_cast<size_t>(decimals) + 1 - mantissa.size(), '0');
-  std::string text = negative ? "-" : "";
-  text += mantissa.substr(0, mantissa.size() - static_cast<size_t>(decimals));
-  if (decimals > 0) text += "." + mantissa.substr(mantissa.size() - static_cast<size_t>(decimals));
+  std::string text = moneyText(v, decimals);
   if (text.size() > static_cast<size_t>(width)) return std::nullopt;
   return std::string(static_cast<size_t>(width) - text.size(), ' ') + text;
 }
@@ -380,8 +349,7 @@ bool matches(const FieldDefinition& f, std::string_view raw, const Value& v, boo
         auto have = parseNumber(raw);
         if (!have || !std::isfinite(want)) return false;
         // Compare as stored: the wanted value rounded to the field's decimals.
-        double scale = std::pow(10.0, f.decimals);
-        return std::llround(*have * scale) == std::llround(want * scale);
+        return roundMoney(*have, f.decimals) == roundMoney(want, f.decimals);
       }
       case FieldType::kDate: {
         auto want = v.type() == Value::Type::kText ? parseDate(v.text()) : std::optional<Date>(v.date());

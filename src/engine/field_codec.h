@@ -33,7 +33,7 @@ void encodeDate(const FieldDefinition& f, Date v, char* out);
 void encode(const FieldDefinition& f, const Value& v, char* out);
 
 // A number as an N field of this width and decimals would store it
-// (rounded half away from zero on its shortest decimal form), or nullopt
+// (rounded as roundMoney in engine/money.h rounds), or nullopt
 // when it does not fit.
 std::optional<std::string> formatNumber(double v, int width, int decimals);
 

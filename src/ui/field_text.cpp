@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 #include "engine/cursor.h"
 #include "engine/error.h"
+#include "engine/money.h"
 
 namespace vantrel::ui {
 
@@ -17,24 +16,8 @@ bool sameFieldName(std::string_view a, std::string_view b) {
          });
 }
 
-std::string formatFixed(double number, int decimals) {
-  // Rounds half away from zero on the decimal digits the value stands for
-  // (1.005 shows 1.01), not on its binary approximation (1.00499...).
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.15g", number * std::pow(10.0, decimals));
-  const double rounded = std::round(std::strtod(buffer, nullptr));
-  std::snprintf(buffer, sizeof buffer, "%.0f", std::fabs(rounded));
-  std::string digits = buffer;
-  if (decimals > 0) {
-    const size_t places = static_cast<size_t>(decimals);
-    if (digits.size() <= places) digits.insert(0, places + 1 - digits.size(), '0');
-    digits.insert(digits.size() - places, ".");
-  }
-  return rounded < 0 ? "-" + digits : digits;
-}
-
 std::string formatMoney(double amount) {
-  std::string fixed = formatFixed(amount, 2);
+  std::string fixed = engine::moneyText(amount, 2);
   bool negative = fixed.front() == '-';
   std::string digits = fixed.substr(negative ? 1 : 0);
   size_t point = digits.find('.');
@@ -96,7 +79,7 @@ std::string displayText(const engine::FieldDefinition& field, const engine::Valu
       return value.text();
     case engine::Value::Type::kNumber:
       if (money) return formatMoney(value.number());
-      return formatFixed(value.number(), field.decimals);
+      return engine::moneyText(value.number(), field.decimals);
     case engine::Value::Type::kDate:
       return value.date().toMdy();
     case engine::Value::Type::kLogical:

@@ -23,10 +23,8 @@ bool sameFieldName(std::string_view a, std::string_view b);
 
 // "###,###,##0.00": thousands grouped with commas, at least one integer
 // digit, two decimals, a leading minus for negative amounts (-1,234.50).
+// Rounded by engine::moneyText; without grouping, use that directly.
 std::string formatMoney(double amount);
-
-// A number with a fixed count of decimals and no grouping ("1234.50").
-std::string formatFixed(double number, int decimals);
 
 // A number as typed: optional sign, digits with or without thousands commas
 // (in groups of three: "1,234.5"), optional decimal point. Surrounding blanks

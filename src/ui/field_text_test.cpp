@@ -64,8 +64,8 @@ TEST(FieldTextTest, ValuesShowAsTheirFieldWants) {
   EXPECT_EQ(displayText(amount, Value(1234.5), false), "1234.50");
   EXPECT_EQ(displayText(amount, Value(), true), "");
   EXPECT_EQ(displayText(pieces, Value(12), false), "12");
-  EXPECT_EQ(formatFixed(0.05, 1), "0.1");
-  EXPECT_EQ(formatFixed(-7, 3), "-7.000");
+  EXPECT_EQ(displayText(FieldDefinition{"FACTOR", FieldType::kNumeric, 5, 1}, Value(0.05), false), "0.1");
+  EXPECT_EQ(displayText(FieldDefinition{"RATE", FieldType::kNumeric, 10, 3}, Value(-7), false), "-7.000");
   EXPECT_EQ(displayText(name, Value("ACME"), false), "ACME");
   EXPECT_EQ(displayText(date, Value(Date::fromYmd(2026, 1, 5)), false), "01/05/2026");
   EXPECT_EQ(displayText(flag, Value(true), false), "True");

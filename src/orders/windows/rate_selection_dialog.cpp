@@ -14,12 +14,12 @@
 #include <QVBoxLayout>
 
 #include "engine/cursor.h"
+#include "engine/money.h"
 #include "orders/road_distance.h"
 #include "orders/windows/rating_window_support.h"
 #include "ui/bound_control.h"
 #include "ui/bound_form.h"
 #include "ui/data_source.h"
-#include "ui/field_text.h"
 #include "ui/lookup_list.h"
 #include "ui/prompt.h"
 
@@ -270,7 +270,7 @@ void RateSelectionDialog::calculateByCustomer() {
 void RateSelectionDialog::showRateRow() {
   const engine::Cursor* row = m_lookups.rate(m_order->cursor().asString("RDESC_AF"));
   m_basis->setText(row ? basisCaption(row->asString("RBASED_ON")) : QString());
-  m_minimum->setText(row ? QString::fromStdString(ui::formatFixed(row->asFloat("MIN"), 2)) : QString());
+  m_minimum->setText(row ? QString::fromStdString(engine::moneyText(row->asFloat("MIN"), 2)) : QString());
   m_comments->setText(row ? QString::fromStdString(row->asString("COMMENTS")) : QString());
 }
 
