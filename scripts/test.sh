@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds Vantrel and runs every test (widget tests on the offscreen platform).
+# Installs what is missing, builds Vantrel and runs every test (widget tests
+# on the offscreen platform).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/install-packages.sh
 scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"

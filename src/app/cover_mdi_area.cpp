@@ -9,6 +9,11 @@ CoverMdiArea::CoverMdiArea(const QColor& background, const QString& companyName,
   setBackground(background);
 }
 
+void CoverMdiArea::setCompanyName(const QString& name) {
+  m_companyName = name;
+  viewport()->update();
+}
+
 void CoverMdiArea::paintEvent(QPaintEvent* event) {
   QMdiArea::paintEvent(event);
   QPainter p(viewport());

@@ -14,6 +14,10 @@ class CoverMdiArea : public QMdiArea {
  public:
   CoverMdiArea(const QColor& background, const QString& companyName, const QPixmap& logo, QWidget* parent = nullptr);
 
+  // The name painted above the logo (Setup may have changed it).
+  void setCompanyName(const QString& name);
+  const QString& companyName() const { return m_companyName; }
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
+#include <tuple>
 
 #include "app/about_box.h"
 #include "app/company_password_dialog.h"
@@ -32,6 +33,7 @@
 #include "parties/customer_input_window.h"
 #include "parties/customer_listing_dialog.h"
 #include "parties/customer_search_window.h"
+#include "ui/edit_commands.h"
 
 namespace vantrel::app {
 namespace {
@@ -52,7 +54,7 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent) : QMainWindow(paren
   QPixmap logo(fileInFolder(m_ctx.dataFolder, "SPLASH.BMP"));
   m_mdi = new CoverMdiArea(background, QString::fromStdString(s.name), logo, this);
   setCentralWidget(m_mdi);
-  setWindowTitle(s.name.empty() ? QStringLiteral("Vantrel") : QStringLiteral("Vantrel - %1").arg(QString::fromStdString(s.name)));
+  showCompanyName();
 
   m_orders = std::make_unique<OrderDesk>(m_ctx, *this);
   buildMenus();
@@ -84,6 +86,12 @@ OrderPicker MainWindow::orderPicker() {
 QAction* MainWindow::entry(const QString& objectName) const {
   auto it = m_entries.find(objectName);
   return it == m_entries.end() ? nullptr : it->second;
+}
+
+void MainWindow::showCompanyName() {
+  const QString name = QString::fromStdString(m_ctx.settings.name);
+  m_mdi->setCompanyName(name);
+  setWindowTitle(name.isEmpty() ? QStringLiteral("Vantrel") : QStringLiteral("Vantrel - %1").arg(name));
 }
 
 void MainWindow::showUser() {
@@ -222,6 +230,7 @@ void MainWindow::buildMenus() {
            connect(setup, &SetupWindow::settingsReloaded, this, [this] {
              const bool accounting = m_ctx.settings.options.at(kOptAccountingType) == 'B';
              findChild<QMenu*>("Accounting1")->menuAction()->setVisible(accounting);
+             showCompanyName();
            });
            return setup;
          }); }},
@@ -311,6 +320,15 @@ void MainWindow::buildToolBar() {
   addButton(tr("Web Orders"), "btnWebOrders", nullptr, {});
   addButton(tr("Zip Codes"), "btnZipCodes", entry("ZipCodeLookup1"), {});
   addButton(tr("Calculator"), "btnCalculator", nullptr, [this] { startCalculator(); });
+  addButton(tr("Customers"), "btnCustomers2", entry("Customers1"), {});
+  // Toolbar buttons take no focus: the box the user was in is still the focused one.
+  using ui::EditCommand;
+  for (auto [text, name, command] : {std::tuple{tr("Cut"), "btnCut", EditCommand::kCut},
+                                     std::tuple{tr("Copy"), "btnCopy", EditCommand::kCopy},
+                                     std::tuple{tr("Paste"), "btnPaste", EditCommand::kPaste}}) {
+    addButton(text, name, nullptr,
+              [this, command] { ui::runEditCommand(command, QApplication::focusWidget(), m_ctx.prompt); });
+  }
 }
 
 void MainWindow::checkWebOrders() {

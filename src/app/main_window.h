@@ -17,13 +17,13 @@
 
 class QAction;
 class QLabel;
-class QMdiArea;
 class QMdiSubWindow;
 class QTimer;
 class QToolBar;
 
 namespace vantrel::app {
 
+class CoverMdiArea;
 class OrderDesk;
 
 class MainWindow : public QMainWindow {
@@ -37,6 +37,8 @@ class MainWindow : public QMainWindow {
   QAction* entry(const QString& objectName) const;
   // Shows the user in the status bar after the logon.
   void showUser();
+  // Paints the company name of the settings on the background and the title.
+  void showCompanyName();
   // Opens `widget` as a child window named `name`, or brings the open one
   // forward (the factory is then not called).
   QMdiSubWindow* showSingle(const QString& name, const std::function<QWidget*()>& factory);
@@ -67,7 +69,7 @@ class MainWindow : public QMainWindow {
   OrderPicker orderPicker();
 
   AppContext& m_ctx;
-  QMdiArea* m_mdi = nullptr;
+  CoverMdiArea* m_mdi = nullptr;
   QToolBar* m_toolBar = nullptr;
   QLabel* m_hintPanel = nullptr;
   QLabel* m_userPanel = nullptr;

@@ -5,15 +5,23 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMenu>
+#include <QTest>
+#include <QToolBar>
 
 #include "app/company_password_dialog.h"
+#include "app/cover_mdi_area.h"
 #include "app/index_window.h"
 #include "app/passwords.h"
+#include "app/setup_window.h"
 #include "app/startup.h"
 #include "db/data_folder_database.h"
 #include "db/folder_setup.h"
+#include "documents/report_runner.h"
 #include "testing/holding_process.h"
 #include "testing/temp_folder.h"
 #include "ui/scripted_prompt.h"
@@ -26,13 +34,22 @@ class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override { db::createMissingTables(m_dir.path()); }
 
-  void setOptions(const std::string& id) {
+  void setOptions(const std::string& id) { setCompanyField("ID", id); }
+
+  // Writes the company record as another desktop would.
+  void setCompanyField(const char* field, const std::string& value) {
     engine::Database db(m_dir.path());
     auto company = db.open("COMPANY");
     company->first();
     company->edit();
-    company->setString("ID", id);
+    company->setString(field, value);
     company->post();
+  }
+
+  static bool showActive(QWidget& window) {
+    window.show();
+    QApplication::setActiveWindow(&window);
+    return QTest::qWaitForWindowActive(&window);
   }
 
   std::unique_ptr<Session> start() {
@@ -71,6 +88,66 @@ TEST_F(MainWindowTest, OptionsShowAndHideEntriesAndUnbuiltWindowsAreDisabled) {
   EXPECT_FALSE(window.entry("Invoices1")->isEnabled());
   EXPECT_TRUE(window.entry("Index1")->isEnabled());
   EXPECT_TRUE(window.entry("Exit1")->isEnabled());
+}
+
+TEST_F(MainWindowTest, SetupOkRepaintsTheCompanyNameAndGivesTheReportsTheNewTopMargin) {
+  setCompanyField("CO_NAME", "OLD NAME");
+  auto session = start();
+  MainWindow window(session->context());
+  auto* cover = window.findChild<CoverMdiArea*>();
+  ASSERT_NE(cover, nullptr);
+  EXPECT_EQ(cover->companyName(), "OLD NAME");
+  setCompanyField("CO_NAME", "NEW NAME");  // the name is read-only in Setup; another desktop changed it
+
+  window.entry("Setup1")->trigger();
+  auto* setup = window.findChild<SetupWindow*>();
+  ASSERT_NE(setup, nullptr);
+  auto* margin = setup->findChild<QLineEdit*>("WBPAGELN");
+  ASSERT_NE(margin, nullptr);
+  margin->selectAll();
+  QTest::keyClicks(margin, "36");
+  QFocusEvent leave(QEvent::FocusOut);
+  QApplication::sendEvent(margin, &leave);
+  setup->accept();
+
+  EXPECT_EQ(cover->companyName(), "NEW NAME");
+  EXPECT_EQ(window.windowTitle(), "Vantrel - NEW NAME");
+  EXPECT_EQ(session->context().reports->topMarginTwipsValue(), 360);  // a quarter inch
+  EXPECT_TRUE(m_prompt.faults().empty());
+}
+
+TEST_F(MainWindowTest, ToolbarHasBothCustomerButtonsAndTheEditButtonsActOnTheFocusedBox) {
+  auto session = start();
+  MainWindow window(session->context());
+  QStringList buttons;
+  for (QAction* a : window.findChild<QToolBar*>("ToolBar1")->actions()) buttons << a->objectName();
+  EXPECT_EQ(buttons, QStringList({"btnExit", "btnOrders", "btnCustomers", "btnAgents", "btnDispatch",
+                                  "btnWebOrders", "btnZipCodes", "btnCalculator", "btnCustomers2", "btnCut",
+                                  "btnCopy", "btnPaste"}));
+  EXPECT_EQ(window.entry("btnCustomers2")->text(), "Customers");
+  EXPECT_TRUE(window.entry("btnCustomers2")->isEnabled());
+
+  ASSERT_TRUE(showActive(window));
+  window.entry("Setup1")->trigger();
+  auto* street = window.findChild<QLineEdit*>("CO_STREET");
+  ASSERT_NE(street, nullptr);
+  street->setFocus();
+  QApplication::processEvents();
+  ASSERT_EQ(QApplication::focusWidget(), street);
+  street->selectAll();
+  QGuiApplication::clipboard()->setText("9 PIER RD");
+  window.entry("btnPaste")->trigger();
+  EXPECT_EQ(street->text(), "9 PIER RD");
+  street->setSelection(0, 1);
+  window.entry("btnCut")->trigger();
+  EXPECT_EQ(street->text(), " PIER RD");
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "9");
+  EXPECT_TRUE(m_prompt.records().empty());
+
+  QGuiApplication::clipboard()->clear();
+  window.entry("btnPaste")->trigger();
+  EXPECT_EQ(street->text(), " PIER RD");
+  EXPECT_EQ(m_prompt.texts(), std::vector<std::string>{"There is no text on the Clipboard"});
 }
 
 TEST(CompanyPassword, EmptyAllowsMatchingIgnoresCaseWrongIsRefused) {

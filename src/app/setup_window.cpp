@@ -219,6 +219,8 @@ QWidget* SetupWindow::buildDefaultsTab() {
                                       {"SMTP_PWD", tr("Password")},
                                       {"SMTP_REPLY", tr("From Address")}},
                                      m_mailServer);
+  setHint(*mailForm, "SMTP_PORT", tr("Three digits at most; a larger port is set as SmtpPort in the [Mail] "
+                                     "section of VANTREL.INI in the data folder"));
   // The mail sender reads the field as it is; the window only hides it.
   static_cast<QLineEdit*>(mailForm->widget("SMTP_PWD"))->setEchoMode(QLineEdit::Password);
   (new QVBoxLayout(m_mailServer))->addWidget(mailForm);
@@ -393,6 +395,7 @@ void SetupWindow::accept() {
   m_company->cursor().setString("ID", options.text());
   m_company->post();
   m_ctx.settings = readCompanySettings(m_company->cursor());
+  if (m_ctx.reports) m_ctx.reports->setWaybillLines(m_ctx.settings.topMargin / 10.0);
   emit settingsReloaded();
   close();
 }

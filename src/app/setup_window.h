@@ -1,7 +1,8 @@
 // The Setup window: the company record and its option string, the lookup
 // codes, the users and the rate types, on six tabs. OK writes the option
 // string from the 31 option controls, posts the company record and
-// reloads the settings held for the run; Cancel leaves the option string
+// reloads the settings held for the run (the report runner's waybill top
+// margin among them); Cancel leaves the option string
 // as it was (edits in the bound fields are still posted when the window
 // releases COMPANY). Passwords are never shown: a new one is typed into a
 // masked box and stored as its digest.
@@ -47,7 +48,8 @@ class SetupWindow : public QWidget {
   void createDebugFile();
 
  signals:
-  // The settings held for the run were reloaded from the record (OK).
+  // The settings held for the run were reloaded from the record (OK); the
+  // main window shows the Accounting menu and the company name anew.
   void settingsReloaded();
 
  private:

@@ -16,12 +16,13 @@ MailMethod mailMethodFromOption(char position12) {
   return position12 == 'S' ? MailMethod::kSmtp : MailMethod::kDesktopMailProgram;
 }
 
-int smtpPortFromText(const std::string& text) {
-  std::string port = std::string(trimmed(text));
+int smtpPortFromSettings(const std::string& companyPort, const std::string& sitePort) {
+  const std::string_view site = trimmed(sitePort);
+  const std::string_view port = site.empty() ? trimmed(companyPort) : site;
   int value = 0;
   auto [end, error] = std::from_chars(port.data(), port.data() + port.size(), value);
   if (port.empty() || error != std::errc() || end != port.data() + port.size() || value < 1 || value > 65535)
-    throw MailError(kInvalidSmtpPort);
+    throw MailError(site.empty() ? kInvalidSmtpPort : kInvalidSiteSmtpPort);
   return value;
 }
 
@@ -30,7 +31,7 @@ SmtpSettings smtpSettingsFromCompany(const CompanyMailFields& fields) {
   settings.host = std::string(trimmed(fields.smtpHost));
   if (settings.host.empty())
     throw MailError("Default email settings not configured.  Contact Support to use this feature");
-  settings.port = smtpPortFromText(fields.smtpPort);
+  settings.port = smtpPortFromSettings(fields.smtpPort, fields.sitePort);
   settings.implicitTls = settings.port == kImplicitTlsPort;
   settings.user = std::string(trimmed(fields.smtpUser));
   settings.password = std::string(trimmed(fields.smtpPassword));

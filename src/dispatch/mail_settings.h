@@ -38,21 +38,27 @@ struct CompanyMailFields {
   std::string smtpPassword;  // SMTP_PWD
   std::string smtpReply;     // SMTP_REPLY, the sender address
   std::string companyName;   // CO_NAME, the sender's name
-  // Not a COMPANY field: the site setting of dispatch/site_settings.h.
+  // Not COMPANY fields: the site settings of dispatch/site_settings.h.
   bool allowPlainTextLogin = false;
+  std::string sitePort;  // [Mail] SmtpPort; when set it replaces SMTP_PORT
 };
 
 // Trims the fields and checks them. Throws MailError with the setup's
 // messages: a blank host ("Default email settings not configured. ..."),
-// a port that is not a number from 1 to 65535 ("Enter a valid SMTP Port
-// ..."). Port 465 means implicit TLS. The sender is SMTP_REPLY, or the
+// a port that is not a number from 1 to 65535 (see smtpPortFromSettings).
+// Port 465 means implicit TLS. The sender is SMTP_REPLY, or the
 // account when that is blank and is an address.
 SmtpSettings smtpSettingsFromCompany(const CompanyMailFields& fields);
 
 inline constexpr char kInvalidSmtpPort[] = "Enter a valid SMTP Port in Utilites > Setup > Defaults";
+inline constexpr char kInvalidSiteSmtpPort[] =
+    "The SmtpPort in the [Mail] section of VANTREL.INI in the data folder is not a port number (1 to 65535)";
 
-// The port check alone, which the mail windows make in both mail methods.
-// Throws MailError(kInvalidSmtpPort).
-int smtpPortFromText(const std::string& text);
+// The port mail goes to, which the mail windows check in both mail methods:
+// the site's SmtpPort when one is set (SMTP_PORT holds three characters,
+// so a port above 999 can only be set there), else the company's SMTP_PORT.
+// Throws MailError(kInvalidSiteSmtpPort) or MailError(kInvalidSmtpPort)
+// when the port used is not a number from 1 to 65535.
+int smtpPortFromSettings(const std::string& companyPort, const std::string& sitePort);
 
 }  // namespace vantrel::dispatch

@@ -11,6 +11,7 @@ SiteSettings readSiteSettings(const QString& dataFolder) {
   out.mapsBase = ini.value("Web/MapsBase", QString::fromUtf8(kDefaultMapsBase)).toString().trimmed().toStdString();
   out.trackingBase = ini.value("Web/TrackingBase").toString().trimmed().toStdString();
   out.allowPlainTextMailLogin = ini.value("Mail/AllowPlainTextLogin", false).toBool();
+  out.smtpPort = ini.value("Mail/SmtpPort").toString().trimmed().toStdString();
   return out;
 }
 

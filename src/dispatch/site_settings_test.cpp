@@ -16,6 +16,7 @@ TEST(SiteSettings, DefaultsWithoutTheFileAndTheFileWinsWhereItSaysSomething) {
   EXPECT_EQ(none.mapsBase, kDefaultMapsBase);
   EXPECT_EQ(none.trackingBase, "");
   EXPECT_FALSE(none.allowPlainTextMailLogin);
+  EXPECT_EQ(none.smtpPort, "");
 
   testing::writeFile(dir.file("VANTREL.INI"), "[Web]\nTrackingBase = https://track.example.com \n");
   SiteSettings tracking = readSiteSettings(folder);
@@ -24,10 +25,12 @@ TEST(SiteSettings, DefaultsWithoutTheFileAndTheFileWinsWhereItSaysSomething) {
   EXPECT_FALSE(tracking.allowPlainTextMailLogin);
 
   testing::writeFile(dir.file("VANTREL.INI"),
-                     "[Web]\nMapsBase=https://maps.example.org\n[Mail]\nAllowPlainTextLogin=true\n");
+                     "[Web]\nMapsBase=https://maps.example.org\n[Mail]\nAllowPlainTextLogin=true\n"
+                     "SmtpPort = 2525 \n");
   SiteSettings both = readSiteSettings(folder);
   EXPECT_EQ(both.mapsBase, "https://maps.example.org");
   EXPECT_TRUE(both.allowPlainTextMailLogin);
+  EXPECT_EQ(both.smtpPort, "2525");
 }
 
 }  // namespace

@@ -305,5 +305,48 @@ TEST(SmtpSettingsFromCompany, TrimsFieldsAndChecksHostAndPort) {
     EXPECT_EQ(mailMethodFromOption(option), MailMethod::kDesktopMailProgram);
 }
 
+// The company field holds three characters; the site's SmtpPort carries
+// the larger ports and, when set, is the only one that counts.
+TEST(SmtpSettingsFromCompany, TheSitePortReplacesTheCompanyPortWhenSet) {
+  struct Case {
+    const char* company;
+    const char* site;
+    int port;             // 0: refused
+    const char* message;  // when refused
+  };
+  const Case cases[] = {
+      {"25 ", "", 25, nullptr},
+      {"25 ", "   ", 25, nullptr},
+      {"587", "2525", 2525, nullptr},
+      {"", " 65535 ", 65535, nullptr},
+      {"2x", "8025", 8025, nullptr},  // a broken field does not matter once the site sets the port
+      {"465", "1025", 1025, nullptr},
+      {"25 ", "465", 465, nullptr},
+      {"2x", "", 0, kInvalidSmtpPort},
+      {"25 ", "65536", 0, kInvalidSiteSmtpPort},
+      {"25 ", "0", 0, kInvalidSiteSmtpPort},
+      {"25 ", "25a", 0, kInvalidSiteSmtpPort},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.company) + " / " + c.site);
+    CompanyMailFields fields{"mail.example.com", c.company, "", "", "from@example.com", "Co"};
+    fields.sitePort = c.site;
+    if (c.port == 0) {
+      try {
+        smtpSettingsFromCompany(fields);
+        ADD_FAILURE() << "accepted";
+      } catch (const MailError& error) {
+        EXPECT_STREQ(error.what(), c.message);
+      }
+      EXPECT_THROW(smtpPortFromSettings(c.company, c.site), MailError);
+      continue;
+    }
+    const SmtpSettings settings = smtpSettingsFromCompany(fields);
+    EXPECT_EQ(settings.port, c.port);
+    EXPECT_EQ(settings.implicitTls, c.port == 465);
+    EXPECT_EQ(smtpPortFromSettings(c.company, c.site), c.port);
+  }
+}
+
 }  // namespace
 }  // namespace vantrel::dispatch

@@ -106,7 +106,7 @@ TEST_F(LayoutsTest, CustomerListingByAccountAndByNameWithinTheRange) {
   std::string some = render(byName, &pages);
   EXPECT_EQ(pages, 1);
   expectInOrder(some, {"O'NEIL \"AIR\" FREIGHT OF THE GRE\n", "Sorted by Customer Name",
-                       "MERIDIAN DISPLAY & EXHIBIT", "NORTHSTAR SEMICONDUCTOR", "O'BRIEN CATERING SUPPLY",
+                       "MERIDIAN DISPLAY EXHIBITS", "NORTHSTAR SEMICONDUCTOR", "O'BRIEN CATERING SUPPLY",
                        "PACIFIC RIM IMPORTS", "4 customers listed"});
   EXPECT_EQ(some.find("GREA"), std::string::npos);  // cut to 31 characters
   EXPECT_EQ(some.find("LIBERTY"), std::string::npos);

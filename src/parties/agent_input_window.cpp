@@ -2,7 +2,6 @@
 #include "parties/agent_input_window.h"
 
 #include <QCloseEvent>
-#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,6 +16,7 @@
 #include "ui/data_source.h"
 #include "ui/prompt.h"
 #include "ui/record_navigator.h"
+#include "ui/window_manager.h"
 
 namespace vantrel::parties {
 namespace {
@@ -138,11 +138,7 @@ void runNewAgentWindow(db::DataModule& data, ui::CursorLease agents, const std::
   auto* window = new AgentInputWindow(data, std::move(agents), key, parent);
   window->setWindowFlag(Qt::Window);
   window->setWindowModality(Qt::ApplicationModal);
-  window->setAttribute(Qt::WA_DeleteOnClose);
-  QEventLoop loop;
-  QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
-  window->show();
-  loop.exec();
+  ui::waitUntilClosed(window);
 }
 
 bool agentExists(db::DataModule& data, const std::string& code) {

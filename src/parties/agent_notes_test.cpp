@@ -150,11 +150,11 @@ TEST_F(AgentNotesTest, PopulateFillsThePlaceholdersAndAsksBeforeOverwriting) {
 
 TEST_F(AgentNotesTest, EmailAndTextMessageReachTheSmtpServer) {
   dispatch::testing::SmtpSink sink;
-  m_settings.mailSetup = [&sink](db::DataModule& data) {
-    dispatch::MailSetup setup = companyMailSetup(data);
-    setup.smtp.port = sink.port();  // the company record holds 25; the sink listens elsewhere
-    return setup;
-  };
+  // The company record holds 25 and has room for three digits only: the
+  // site's port, above 999, is the one mail goes to.
+  ASSERT_GT(sink.port(), 999);
+  testing::writeFile(m_dir.file("VANTREL.INI"), "[Mail]\nSmtpPort=" + std::to_string(sink.port()) + "\n");
+  m_settings.mailSetup = companyMailSetup;
   writeTemplate("Pickup %ORDER_NUM% at %PIK_NAME%");
   AgentNotesWindow window(*m_data, 'P', m_settings);
   window.populate();
@@ -192,6 +192,11 @@ TEST_F(AgentNotesTest, NothingIsSentWithoutAnAddressOrAValidPort) {
   company->post();
   ui::runGuarded(m_prompt, [&] { window.sendTextMessage(); });
   EXPECT_EQ(m_prompt.last().text, dispatch::kInvalidSmtpPort);
+
+  // The site's port replaces the field, and is checked the same way.
+  testing::writeFile(m_dir.file("VANTREL.INI"), "[Mail]\nSmtpPort=65536\n");
+  ui::runGuarded(m_prompt, [&] { window.sendTextMessage(); });
+  EXPECT_EQ(m_prompt.last().text, dispatch::kInvalidSiteSmtpPort);
 }
 
 TEST_F(AgentNotesTest, TrackDriverOpensAnEncodedAddressOrSaysWhyNot) {

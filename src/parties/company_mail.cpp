@@ -8,12 +8,12 @@
 
 namespace vantrel::parties {
 
-dispatch::MailSetup mailSetupFromCompany(const engine::Cursor& company, bool allowPlainTextLogin) {
+dispatch::MailSetup mailSetupFromCompany(const engine::Cursor& company, const dispatch::SiteSettings& site) {
   dispatch::MailSetup setup;
   const std::string options = company.asString("ID");
   setup.method = dispatch::mailMethodFromOption(options.size() >= 12 ? options[11] : ' ');
   const std::string port = company.asString("SMTP_PORT");
-  dispatch::smtpPortFromText(port);
+  dispatch::smtpPortFromSettings(port, site.smtpPort);
   if (setup.method == dispatch::MailMethod::kSmtp) {
     dispatch::CompanyMailFields fields;
     fields.smtpHost = company.asString("SMTP_HOST");
@@ -22,7 +22,8 @@ dispatch::MailSetup mailSetupFromCompany(const engine::Cursor& company, bool all
     fields.smtpPassword = company.asString("SMTP_PWD");
     fields.smtpReply = company.asString("SMTP_REPLY");
     fields.companyName = company.asString("CO_NAME");
-    fields.allowPlainTextLogin = allowPlainTextLogin;
+    fields.allowPlainTextLogin = site.allowPlainTextMailLogin;
+    fields.sitePort = site.smtpPort;
     setup.smtp = dispatch::smtpSettingsFromCompany(fields);
   }
   return setup;
@@ -31,8 +32,8 @@ dispatch::MailSetup mailSetupFromCompany(const engine::Cursor& company, bool all
 dispatch::MailSetup companyMailSetup(db::DataModule& data) {
   ui::CursorLease company(data, "Company");
   if (!company->hasRecord()) company->first();
-  const bool plain = dispatch::readSiteSettings(QString::fromStdString(data.database().path())).allowPlainTextMailLogin;
-  return mailSetupFromCompany(company.cursor(), plain);
+  return mailSetupFromCompany(company.cursor(),
+                              dispatch::readSiteSettings(QString::fromStdString(data.database().path())));
 }
 
 }  // namespace vantrel::parties

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "dispatch/send_mail.h"
+#include "dispatch/site_settings.h"
 
 namespace vantrel::db {
 class DataModule;
@@ -16,11 +17,12 @@ class Cursor;
 
 namespace vantrel::parties {
 
-// The mail setup of the current COMPANY record. SMTP_PORT must be a port
-// number whichever way the mail goes; the SMTP way also needs SMTP_HOST.
-// Throws dispatch::MailError with the setup's message otherwise.
-// allowPlainTextLogin: the site setting (dispatch/site_settings.h).
-dispatch::MailSetup mailSetupFromCompany(const engine::Cursor& company, bool allowPlainTextLogin);
+// The mail setup of the current COMPANY record and the site's [Mail]
+// settings (dispatch/site_settings.h). The port (the site's SmtpPort, else
+// SMTP_PORT) must be a port number whichever way the mail goes; the SMTP
+// way also needs SMTP_HOST. Throws dispatch::MailError with the setup's
+// message otherwise.
+dispatch::MailSetup mailSetupFromCompany(const engine::Cursor& company, const dispatch::SiteSettings& site);
 
 // The same, read from the data module's Company cursor.
 dispatch::MailSetup companyMailSetup(db::DataModule& data);

@@ -2,12 +2,14 @@
 #include "parties/customer_input_window.h"
 
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "db/data_module.h"
@@ -99,7 +101,7 @@ CustomerInputWindow::CustomerInputWindow(db::DataModule& data, const std::string
   m_navigator->setAction(ui::NavigatorButton::kPost, [this] { save(); });
   connect(m_navigator, &ui::RecordNavigator::pressed, this, [this](ui::NavigatorButton b) {
     const bool inserting = b == ui::NavigatorButton::kInsert;
-    m_number->setReadOnly(!inserting);
+    m_numberControl->setLocked(!inserting);
     if (inserting) m_number->setFocus();
   });
 
@@ -137,8 +139,11 @@ QWidget* CustomerInputWindow::generalPage() {
   auto* billing = new ui::BoundForm(*m_source, kBilling, page);
   m_forms.push_back(identity);
   m_forms.push_back(billing);
+  // Locked by the form until Insert.
   m_number = qobject_cast<QLineEdit*>(identity->widget("CUST_NUM"));
-  m_number->setReadOnly(true);
+  m_numberControl = identity->control("CUST_NUM");
+  m_name = identity->widget("NAME");
+  m_name->installEventFilter(this);
   connect(qobject_cast<QLineEdit*>(billing->widget("BILL_NAME")), &QLineEdit::editingFinished, this,
           ui::guarded(m_data.prompt(), [this] {
             m_source->updateRecord();
@@ -243,10 +248,36 @@ QWidget* CustomerInputWindow::linesPage(const char* prefix, const QString& capti
 
 const char* CustomerInputWindow::codesHelpText() { return kCodesHelp; }
 
-void CustomerInputWindow::save() {
+bool CustomerInputWindow::save() {
   m_source->updateRecord();
+  if (!nameAccepted()) return false;
   saveCustomer(m_source->cursor());
-  m_number->setReadOnly(true);
+  m_numberControl->setLocked(true);
+  return true;
+}
+
+bool CustomerInputWindow::nameAccepted() {
+  const engine::Cursor& c = m_source->cursor();
+  if (!c.hasRecord() && c.state() == engine::CursorState::kBrowse) return true;
+  if (customerNameAllowed(c.asString("NAME"))) return true;
+  m_data.prompt().warning(kCustomerNameRefused);
+  m_pages->setCurrentIndex(0);
+  // Never move the focus from inside the focus change being handled.
+  QTimer::singleShot(0, m_name, [name = m_name] { name->setFocus(Qt::OtherFocusReason); });
+  return false;
+}
+
+bool CustomerInputWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_name && event->type() == QEvent::FocusOut) {
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    // Switching windows (a message box among them) and opening a list are not leaving the box.
+    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+      ui::runGuarded(m_data.prompt(), [this] {
+        m_source->updateRecord();
+        nameAccepted();
+      });
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void CustomerInputWindow::copyTariffsFromBox() {
@@ -303,11 +334,13 @@ void CustomerInputWindow::chooseDefaultAgent() {
 }
 
 void CustomerInputWindow::closeEvent(QCloseEvent* event) {
-  const bool saved = ui::runGuarded(m_data.prompt(), [this] {
-    save();
+  bool saved = false;
+  ui::runGuarded(m_data.prompt(), [this, &saved] {
+    if (!save()) return;
     engine::Cursor& c = m_source->cursor();
     // A blank record left by Insert is not kept.
     if (c.hasRecord() && c.isEmpty("CUST_NUM")) c.deleteRecord();
+    saved = true;
   });
   if (!saved) {
     event->ignore();

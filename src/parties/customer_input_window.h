@@ -4,7 +4,8 @@
 // address), the tariff copy from another customer, the search and the
 // remark codes help, the default agent chosen through the agent search,
 // the text message to the customer's SMS_NUM and the ZIP fill of both
-// addresses. The customer number can be typed only after Insert.
+// addresses. The customer number can be typed only after Insert. A name
+// with "&" is refused on leaving the name box and by the save step.
 // Closing saves, and throws away a blank record left by Insert.
 #pragma once
 
@@ -25,6 +26,7 @@ class DataModule;
 }
 
 namespace vantrel::ui {
+class BoundControl;
 class BoundForm;
 class CursorLease;
 class DataSource;
@@ -43,8 +45,9 @@ class CustomerInputWindow : public QWidget {
   CustomerInputWindow(db::DataModule& data, const std::string& key, char option18, QWidget* parent = nullptr);
   ~CustomerInputWindow() override;
 
-  // Navigator Post and leaving the billing name.
-  void save();
+  // Navigator Post and leaving the billing name. False when the name was
+  // refused: nothing is posted and the name box has the focus.
+  bool save();
   // "&Execute Copy" with the number in the "Copy Tariffs From:" box.
   void copyTariffsFromBox();
   // "&Search": positions on the customer the search returned.
@@ -70,8 +73,11 @@ class CustomerInputWindow : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The name check: the message and the focus back on the name when refused.
+  bool nameAccepted();
   QWidget* generalPage();
   QWidget* tariffPage();
   QWidget* linesPage(const char* prefix, const QString& caption, bool withCodes);
@@ -85,6 +91,8 @@ class CustomerInputWindow : public QWidget {
   QTabWidget* m_pages = nullptr;
   ui::RecordNavigator* m_navigator = nullptr;
   QLineEdit* m_number = nullptr;
+  ui::BoundControl* m_numberControl = nullptr;  // the same box
+  QWidget* m_name = nullptr;
   QLineEdit* m_copyFrom = nullptr;
 };
 

@@ -15,6 +15,8 @@ bool same(const std::string& billName) { return QString::fromStdString(billName)
 
 }  // namespace
 
+bool customerNameAllowed(std::string_view name) { return name.find('&') == std::string_view::npos; }
+
 void saveCustomer(engine::Cursor& customer) {
   db::postChangesFirst(customer);
   if (!customer.hasRecord() || !same(customer.asString("BILL_NAME"))) return;

@@ -1,9 +1,10 @@
 // Steps of the Customer Input window that work on the record alone: the
-// save step that fills the billing block of a "SAME" customer, and the
-// tariff copy from another customer. Headless; one thread.
+// name check, the save step that fills the billing block of a "SAME"
+// customer, and the tariff copy from another customer. Headless; one thread.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace vantrel::engine {
 class Cursor;
@@ -14,6 +15,10 @@ class Prompt;
 }
 
 namespace vantrel::parties {
+
+// A customer name may not hold "&".
+inline constexpr const char* kCustomerNameRefused = "Name cannot contain \"&\"";
+bool customerNameAllowed(std::string_view name);
 
 // Posts a pending edit or insert; then, when BILL_NAME is "SAME" in any
 // case, copies the customer's name, contact and address into the billing

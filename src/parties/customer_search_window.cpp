@@ -1,8 +1,11 @@
 // The customer search.
 #include "parties/customer_search_window.h"
 
+#include "parties/customer_input_window.h"
 #include "ui/prompt.h"
+#include "ui/record_navigator.h"
 #include "ui/search_box.h"
+#include "ui/window_manager.h"
 
 namespace vantrel::parties {
 
@@ -26,12 +29,23 @@ CustomerSearchWindow::CustomerSearchWindow(db::DataModule& data, char option18, 
                                {"INACTIVE", tr("Inactive")}},
                               tr("Include Inactive Customers"),
                               QRect(25, 110, 865, 400)},
-                        parent) {
+                        parent),
+      m_data(data),
+      m_option18(option18) {
   if (addMode) {
     setLabelText(tr(kCustomerAddModeLabel));
     connect(searchBox(), &ui::IncrementalSearchBox::plusPressed, this,
-            ui::guarded(prompt(), [this] { add(); }));
+            ui::guarded(prompt(), [this] { addInInputWindow(); }));
   }
+}
+
+void CustomerSearchWindow::addInInputWindow() {
+  auto* window = new CustomerInputWindow(m_data, std::string(), m_option18);
+  window->setWindowModality(Qt::ApplicationModal);
+  window->navigator()->press(ui::NavigatorButton::kInsert);
+  ui::waitUntilClosed(window);
+  browseCursor().refresh();
+  searchBox()->setFocus();
 }
 
 AddResult CustomerSearchWindow::addFromText(engine::Cursor& working, const std::string& text, std::string& key) {

@@ -1,6 +1,8 @@
 // The "Customer Search" window of every place that picks a customer. Its
 // first sort order comes from option 18; in add mode (a new order) "+" in
-// the search box adds the typed number as Add does.
+// the search box inserts a blank customer and opens the Customer Input
+// window on it; once that window is closed the search goes on, the new
+// customer among the ones it finds.
 #pragma once
 
 #include "parties/party_search_window.h"
@@ -13,8 +15,15 @@ class CustomerSearchWindow : public PartySearchWindow {
  public:
   CustomerSearchWindow(db::DataModule& data, char option18, bool addMode = false, QWidget* parent = nullptr);
 
+  // "+" in add mode.
+  void addInInputWindow();
+
  protected:
   AddResult addFromText(engine::Cursor& working, const std::string& text, std::string& key) override;
+
+ private:
+  db::DataModule& m_data;
+  char m_option18;
 };
 
 // Runs the search modally and returns how it ended.

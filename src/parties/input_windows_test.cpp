@@ -10,11 +10,13 @@
 #include "parties/agent_search_window.h"
 #include "parties/customer_input_window.h"
 #include "parties/customer_record.h"
+#include "parties/customer_search_window.h"
 #include "parties/parties_test_fixture.h"
 #include "ui/bound_form.h"
 #include "ui/record_navigator.h"
 #include "ui/search_box.h"
 #include "ui/snapshot.h"
+#include "ui/test_tables.h"
 
 namespace vantrel::parties {
 namespace {
@@ -93,6 +95,83 @@ TEST_F(InputWindowTest, PostWithBillNameSameCopiesTheAddressIntoTheBillingBlock)
   EXPECT_EQ(row->asString("BILL_STATE"), "IL");
   EXPECT_EQ(row->asString("BILL_ZIP"), "60601");
   EXPECT_EQ(row->asString("BILL_CTRY"), "USA");
+}
+
+TEST_F(InputWindowTest, ANameWithAnAmpersandKeepsTheFocusAndIsNeitherPostedNorClosedOn) {
+  CustomerInputWindow window(*m_data, "ACME", ' ');
+  ASSERT_TRUE(ui::testing::showActive(window));
+  QWidget* name = window.fieldWidget("NAME");
+  QWidget* contact = window.fieldWidget("ATTENTION");
+  auto leaveName = [&] {
+    contact->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+  };
+  typeInto(name, "TOOL & DIE");
+  leaveName();
+  EXPECT_EQ(m_prompt.texts(), std::vector<std::string>{"Name cannot contain \"&\""});
+  EXPECT_EQ(QApplication::focusWidget(), name);
+
+  window.navigator()->press(ui::NavigatorButton::kPost);
+  EXPECT_FALSE(window.close());
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_EQ(m_prompt.texts(), std::vector<std::string>(3, kCustomerNameRefused));
+  EXPECT_EQ(stored("CUSTOMER", "CUST_NUM", "ACME")->asString("NAME"), "ACME FREIGHT");
+  QApplication::processEvents();  // the focus goes back to the name after each refusal
+
+  typeInto(name, "TOOL AND DIE");
+  leaveName();
+  EXPECT_EQ(QApplication::focusWidget(), contact);
+  EXPECT_TRUE(window.close());
+  EXPECT_EQ(m_prompt.texts().size(), 3u);
+  EXPECT_EQ(stored("CUSTOMER", "CUST_NUM", "ACME")->asString("NAME"), "TOOL AND DIE");
+}
+
+// "+" in the search of a new order: a blank customer in the Customer Input
+// window; when that closes the search is still there and finds the customer.
+TEST_F(InputWindowTest, PlusInTheAddModeSearchCompletesABlankCustomerInTheInputWindow) {
+  const struct {
+    bool keypad;
+    const char* number;  // empty: the user closes without giving one
+  } cases[] = {{false, "NEW2"}, {true, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keypad);
+    const uint64_t customersBefore = m_db->open("CUSTOMER")->recordCount();
+    CustomerSearchWindow search(*m_data, ' ', true);
+    ASSERT_TRUE(ui::testing::showActive(search));
+    QTest::keyClicks(search.searchBox(), "NE");
+    bool shown = false;
+    whenShown<CustomerInputWindow>([&](CustomerInputWindow* input) {
+      shown = true;
+      EXPECT_EQ(input->customer().state(), engine::CursorState::kInsert);
+      EXPECT_FALSE(input->numberBox()->isReadOnly());
+      EXPECT_TRUE(input->numberBox()->text().isEmpty());
+      if (*c.number) {
+        typeInto(input->numberBox(), c.number);
+        typeInto(input->fieldWidget("NAME"), "NEW TWO CO");
+      }
+      input->close();
+    });
+    if (c.keypad)
+      QTest::keyClick(search.searchBox(), Qt::Key_Plus, Qt::KeypadModifier);
+    else
+      QTest::keyClick(search.searchBox(), '+');
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(search.isVisible());
+    EXPECT_EQ(search.searchBox()->text(), "NE");
+    if (!*c.number) {
+      EXPECT_EQ(m_db->open("CUSTOMER")->recordCount(), customersBefore) << "the blank customer is not kept";
+      continue;
+    }
+    auto added = stored("CUSTOMER", "CUST_NUM", c.number);
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->asString("BILL_NAME"), "NEW TWO CO") << "a new customer starts as SAME";
+    QTest::keyClicks(search.searchBox(), "W2");
+    EXPECT_EQ(search.browseCursor().asString("CUST_NUM"), "NEW2");
+    search.select();
+    EXPECT_EQ(search.outcome().result, SearchResult::kOk);
+    EXPECT_EQ(search.outcome().key, "NEW2    ");
+  }
+  EXPECT_TRUE(m_prompt.records().empty());
 }
 
 TEST_F(InputWindowTest, TariffsAreCopiedFieldForFieldAndAnUnknownSourceIsReported) {

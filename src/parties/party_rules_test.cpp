@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "parties/customer_into_order.h"
+#include "parties/customer_record.h"
 #include "parties/customer_search_rules.h"
 #include "parties/party_keys.h"
 #include "parties/parties_test_fixture.h"
@@ -48,6 +49,15 @@ TEST(CustomerSearchRulesTest, Option18ChoosesTheFirstSortOrder) {
     EXPECT_STREQ(o.tag, c.tag) << c.option;
     EXPECT_STREQ(o.label, c.label) << c.option;
   }
+}
+
+TEST(CustomerNameTest, OnlyANameWithAnAmpersandIsRefused) {
+  const struct {
+    const char* name;
+    bool allowed;
+  } cases[] = {{"ACME FREIGHT", true}, {"", true},         {"O'BRIEN + SONS / CO. #2", true},
+               {"AT&T", false},        {"&", false},       {"TOOL AND DIE &", false}};
+  for (const auto& c : cases) EXPECT_EQ(customerNameAllowed(c.name), c.allowed) << c.name;
 }
 
 class AddPartyTest : public PartiesTest {};

@@ -103,7 +103,8 @@ TEST_F(SearchWindowTest, AddEndsWithYesAndRefusalsKeepTheWindowOpen) {
   EXPECT_TRUE(window.isVisible());
 
   window.searchBox()->clear();
-  type(*window.searchBox(), "NEW1+");  // in add mode "+" adds
+  type(*window.searchBox(), "NEW1");
+  window.add();
   EXPECT_FALSE(window.isVisible());
   EXPECT_EQ(window.result(), static_cast<int>(SearchResult::kYes));
   EXPECT_EQ(window.outcome().key, "NEW1    ");

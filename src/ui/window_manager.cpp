@@ -1,5 +1,6 @@
 #include "ui/window_manager.h"
 
+#include <QEventLoop>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -27,6 +28,14 @@ QWidget* WindowManager::find(const QString& key) const {
   auto it = m_windows.find(key);
   if (it == m_windows.end() || !it->second) return nullptr;
   return it->second->widget();
+}
+
+void waitUntilClosed(QWidget* window) {
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  QEventLoop loop;
+  QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
+  window->show();
+  loop.exec();
 }
 
 }  // namespace vantrel::ui

@@ -2,7 +2,8 @@
 // a window that is open brings it forward (back to normal size when it was
 // minimised) instead of creating a second one; closing it frees it, and
 // the next request creates it afresh. Modal dialogs are created on the
-// heap, run, and freed when they close (execModal).
+// heap, run, and freed when they close (execModal); a window that must be
+// finished before its caller goes on is waited for (waitUntilClosed).
 #pragma once
 
 #include <QPointer>
@@ -39,6 +40,10 @@ class WindowManager {
   QMdiArea& m_area;
   std::map<QString, QPointer<QMdiSubWindow>> m_windows;
 };
+
+// Shows `window` (freed when it closes) and returns once the user has closed
+// it. Other windows stay usable unless the caller made it modal.
+void waitUntilClosed(QWidget* window);
 
 // Runs a modal dialog and frees it when it closes. `read` (optional) runs
 // before the dialog goes, with the result of exec(), so the caller can take

@@ -1,6 +1,5 @@
 #include "orders/windows/customer_step.h"
 
-#include <QEventLoop>
 #include <QWidget>
 
 #include "db/data_module.h"
@@ -12,6 +11,7 @@
 #include "parties/customer_search_window.h"
 #include "parties/party_keys.h"
 #include "ui/cursor_lease.h"
+#include "ui/window_manager.h"
 
 namespace vantrel::orders {
 namespace {
@@ -37,13 +37,9 @@ CustomerStepHooks standardCustomerStepHooks(
   hooks.completeNewCustomer = [&context](const std::string& customerNumber) {
     auto* window =
         new parties::CustomerInputWindow(context.data, customerNumber, context.options.customerSearch);
-    window->setAttribute(Qt::WA_DeleteOnClose);
     // The order waits for its customer: nothing else is worked on meanwhile.
     window->setWindowModality(Qt::ApplicationModal);
-    QEventLoop loop;
-    QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
-    window->show();
-    loop.exec();
+    ui::waitUntilClosed(window);
   };
   hooks.askCustomerType = std::move(askType);
   return hooks;

@@ -2,7 +2,6 @@
 // percentage pay, maps, the rate sheet, manual recalculation, and the
 // checks made before the windows of other areas open.
 #include <QDir>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QUrl>
@@ -20,6 +19,7 @@
 #include "parties/customer_search_window.h"
 #include "ui/data_source.h"
 #include "ui/prompt.h"
+#include "ui/window_manager.h"
 
 namespace vantrel::orders {
 
@@ -35,15 +35,6 @@ constexpr const char* kPickupCityMissing = "Please Enter Pick Up City";
 constexpr const char* kDeliveryCityMissing = "Please Enter Deliver City";
 constexpr const char* kRateSheetMissing = "Please setup the file in company setup screen!";
 constexpr const char* kMasterBlank = "Master Waybill# Cannot Be Blank!";
-
-// Shows a window of its own and waits until the user has closed it.
-void waitUntilClosed(QWidget* window) {
-  window->setAttribute(Qt::WA_DeleteOnClose);
-  QEventLoop loop;
-  QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
-  window->show();
-  loop.exec();
-}
 
 dispatch::PostalAddress addressOf(const engine::Cursor& order, const char* prefix) {
   std::string p(prefix);
@@ -175,7 +166,7 @@ void OrderForm::customerSearch(AddressBlock block) {
   parties::SearchOutcome outcome = parties::runCustomerSearch(m_context.data, option18, false, this);
   if (outcome.result == parties::SearchResult::kCancel) return;
   if (outcome.result == parties::SearchResult::kYes) {
-    waitUntilClosed(new parties::CustomerInputWindow(m_context.data, outcome.key, option18));
+    ui::waitUntilClosed(new parties::CustomerInputWindow(m_context.data, outcome.key, option18));
   }
   if (m_customers->index() != "CUST_NUM") m_customers->setIndex("CUST_NUM");
   if (!m_customers->findKey({engine::Value(trimmed(outcome.key))})) return;
@@ -192,7 +183,7 @@ void OrderForm::agentSearch(AgentSlot slot) {
   if (outcome.result == parties::SearchResult::kCancel) return;
   if (outcome.result == parties::SearchResult::kYes) {
     // The new agent waits in insert mode on the Agents cursor for the input window.
-    waitUntilClosed(new parties::AgentInputWindow(m_context.data, ui::CursorLease(m_context.data, "Agents"),
+    ui::waitUntilClosed(new parties::AgentInputWindow(m_context.data, ui::CursorLease(m_context.data, "Agents"),
                                                   outcome.key));
   }
   if (m_agents->index() != "AIRPORT") m_agents->setIndex("AIRPORT");
