@@ -3,6 +3,7 @@
 // the statements the program runs, on small tables in a memory file system.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 #include "engine/database.h"
@@ -120,6 +121,20 @@ TEST(SqlParseTest, SyntaxErrorsCarryThePosition) {
       {"UPDATE T SET A 1", 15},
       {"DELETE FROM T WHERE", 19},
       {"SELECT A FROM T; DROP TABLE T", 15},
+      // A write statement's table takes an alias only after AS: a word cut
+      // short is an error, never an alias that leaves the WHERE out.
+      {"DELETE FROM NOTES WHER", 18},
+      {"DELETE FROM NOTES WHER CODE = 'C'", 18},
+      {"DELETE NOTES", 7},
+      {"DELETE NOTES WHERE CODE = 'C'", 7},
+      {"UPDATE NOTES N SET CODE = 'X'", 13},
+      {"UPDATE NOTES SET CODE = 'X' WHER CODE = 'C'", 28},
+      {"INSERT INTO NOTES N VALUES ('1')", 18},
+      // A word before a plain name or a value is a keyword out of place;
+      // after a field named like a word an alias needs AS.
+      {"SELECT DESC D FROM RATES", 7},
+      {"SELECT RATE DESC FROM RATES", 12},
+      {"SELECT TOP FROM RATES", 11},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sql);
@@ -130,6 +145,59 @@ TEST(SqlParseTest, SyntaxErrorsCarryThePosition) {
       EXPECT_EQ(e.position(), c.position) << e.what();
     }
   }
+}
+
+// A name that is also a word is a column wherever a column is expected;
+// around it the words keep their meaning.
+TEST(SqlParseTest, WordsStandAsColumnsByPosition) {
+  auto nameOf = [](const sql::Expr& e) { return (e->qualifier.empty() ? "" : e->qualifier + ".") + e->name; };
+  struct Case {
+    const char* sql;
+    const char* items;  // each column's expression [AS alias]
+    const char* where;  // the fields WHERE compares, in order
+    const char* order;  // ORDER BY expressions with their direction
+  };
+  const Case cases[] = {
+      {"SELECT DESC FROM RATES ORDER BY DESC DESC", "DESC", "", "DESC desc"},
+      {"SELECT DESC FROM RATES ORDER BY DESC", "DESC", "", "DESC asc"},
+      {"SELECT DESC, RATE FROM RATES ORDER BY RATE DESC, DESC ASC", "DESC RATE", "", "RATE desc DESC asc"},
+      {"SELECT ASC, DESC AS ORDER FROM RATES ORDER BY ORDER", "ASC DESC AS ORDER", "", "ORDER asc"},
+      {"SELECT RATE AS DESC FROM RATES WHERE DESC = 'x' AND ORDER > 1", "RATE AS DESC", "DESC ORDER", ""},
+      {"SELECT TOP 2 DESC FROM RATES WHERE DESC LIKE 'F%' OR DESC IS NULL", "DESC", "DESC DESC", ""},
+      {"SELECT DISTINCT DESC FROM RATES GROUP BY DESC ORDER BY DESC DESC", "DESC", "", "DESC desc"},
+      {"SELECT r.TOP, r.DESC FROM RATES r WHERE r.NOT = 1", "r.TOP r.DESC", "r.NOT", ""},
+      {"SELECT LEFT(DESC, 3) AS SHORT FROM RATES", "LEFT AS SHORT", "", ""},
+      {"SELECT DESC FROM RATES WHERE NOT DESC = 'x'", "DESC", "DESC", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    sql::Statement st = sql::parse(c.sql);
+    const auto& s = std::get<sql::Select>(st.body);
+    std::string items, where, order;
+    for (const sql::SelectItem& i : s.items)
+      items += (items.empty() ? "" : " ") + nameOf(i.expr) + (i.alias.empty() ? "" : " AS " + i.alias);
+    std::function<void(const syntax::SyntaxNode&)> fields = [&](const syntax::SyntaxNode& n) {
+      if (n.kind == syntax::NodeKind::kField)
+        where += (where.empty() ? "" : " ") + (n.qualifier.empty() ? "" : n.qualifier + ".") + n.name;
+      for (const auto& a : n.args) fields(*a);
+    };
+    if (s.where) fields(*s.where);
+    for (const sql::OrderItem& o : s.orderBy)
+      order += (order.empty() ? "" : " ") + nameOf(o.expr) + (o.descending ? " desc" : " asc");
+    EXPECT_EQ(items, c.items);
+    EXPECT_EQ(where, c.where);
+    EXPECT_EQ(order, c.order);
+  }
+
+  sql::Statement ins =
+      sql::parse("INSERT INTO RATES (DESC, RBASED_ON, RATE, MIN, COMMENTS) VALUES (?, ?, ?, ?, ?)");
+  std::vector<std::string> columns;
+  for (const auto& [name, pos] : std::get<sql::Insert>(ins.body).columns) columns.push_back(name);
+  EXPECT_EQ(columns, (Strings{"DESC", "RBASED_ON", "RATE", "MIN", "COMMENTS"}));
+  sql::Statement up = sql::parse("UPDATE RATES SET DESC = DESC + 'x', ORDER = 2, SET = 1 WHERE DESC = 'y'");
+  std::vector<std::string> set;
+  for (const auto& a : std::get<sql::Update>(up.body).assignments) set.push_back(a.column);
+  EXPECT_EQ(set, (Strings{"DESC", "ORDER", "SET"}));
 }
 
 // --- planning, on table definitions alone ---
@@ -593,6 +661,74 @@ TEST_F(SqlTest, LargeResultsReadBackWhole) {
   EXPECT_EQ(wrong, 0);
   c->last();
   EXPECT_EQ(c->asString("ORDER_NUM"), "A100000");
+}
+
+// A statement typed wrong is refused whole: nothing runs as a statement
+// that only looks like it (before, "DELETE FROM NOTES WHER" read WHER as
+// an alias and deleted every note).
+TEST_F(SqlTest, TyposNeverRunAsAnotherStatement) {
+  for (const char* sql :
+       {"DELETE FROM NOTES WHER", "DELETE FROM NOTES WHER CODE = 'C'", "DELETE NOTES",
+        "DELETE NOTES WHERE CODE = 'C'", "UPDATE NOTES N SET CODE = 'X'", "UPDATE NOTES WHER SET CODE = 'X'",
+        "UPDATE NOTES SET CODE = 'X' WHER CODE = 'C'"}) {
+    SCOPED_TRACE(sql);
+    try {
+      db->execute(sql);
+      ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.code(), ErrorCode::kSyntax) << e.what();
+    }
+    auto notes = db->query("SELECT CODE FROM NOTES ORDER BY ORDER_NUM, CODE");
+    EXPECT_EQ(column(*notes, "CODE"), (Strings{"C", "D", "P", "D"}));
+  }
+  // With AS the alias is written on purpose.
+  EXPECT_EQ(db->execute("UPDATE NOTES AS N SET N.CODE = 'Q' WHERE N.CODE = 'P'"), 1);
+  EXPECT_EQ(db->execute("DELETE FROM NOTES AS N WHERE N.CODE = 'Q'"), 1);
+}
+
+// RATES.DESC and fields named like other words of the language.
+TEST_F(SqlTest, FieldsNamedLikeWordsWorkEverywhere) {
+  db->createTable("RATES",
+                  table("RATES", "DESC C25; COMMENTS C40; MIN N6,2; RATE N10,4; RBASED_ON C2; ORDER N3",
+                        {{"DESC", "DESC"}}));
+  const char* insert =
+      "INSERT INTO RATES (DESC, RBASED_ON, RATE, MIN, COMMENTS, ORDER) VALUES (?, ?, ?, ?, ?, ?)";
+  EXPECT_EQ(db->execute(insert, {"Weight", "W", 0.55, 25.0, "per pound", 2.0}), 1);
+  EXPECT_EQ(db->execute(insert, {"Flat", "F", 40.0, 40.0, "", 1.0}), 1);
+  EXPECT_EQ(db->execute(insert, {"Pieces", "P", 3.0, 10.0, "per piece", 3.0}), 1);
+
+  struct Case {
+    const char* sql;
+    const char* field;
+    Strings values;
+  };
+  const Case cases[] = {
+      {"SELECT DESC FROM RATES ORDER BY DESC", "DESC", {"Flat", "Pieces", "Weight"}},
+      {"SELECT DESC FROM RATES ORDER BY DESC DESC", "DESC", {"Weight", "Pieces", "Flat"}},
+      {"SELECT DESC, ORDER FROM RATES ORDER BY ORDER DESC", "DESC", {"Pieces", "Weight", "Flat"}},
+      {"SELECT RATE, DESC FROM RATES WHERE DESC = 'Flat'", "RATE", {"40.0000"}},
+      {"SELECT DESC FROM RATES WHERE DESC LIKE '%e%' AND MIN < 30 ORDER BY 1", "DESC", {"Pieces", "Weight"}},
+      {"SELECT r.DESC FROM RATES r WHERE r.DESC >= 'P' ORDER BY r.DESC", "DESC", {"Pieces", "Weight"}},
+      {"SELECT TOP 1 DESC, MIN FROM RATES ORDER BY MIN", "DESC", {"Pieces"}},
+      {"SELECT MIN(MIN) AS MIN FROM RATES", "MIN", {"10.00"}},
+      {"SELECT DESC, COUNT(*) AS N FROM RATES GROUP BY DESC ORDER BY DESC DESC",
+       "DESC",
+       {"Weight", "Pieces", "Flat"}},
+      {"SELECT LEFT(DESC, 3) AS DESC FROM RATES ORDER BY DESC", "DESC", {"Fla", "Pie", "Wei"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    auto rows = db->query(c.sql);
+    EXPECT_EQ(column(*rows, c.field), c.values);
+  }
+
+  EXPECT_EQ(db->execute("UPDATE RATES SET DESC = UPPER(DESC), ORDER = ORDER + 10 WHERE DESC = 'Flat'"), 1);
+  auto flat = db->query("SELECT DESC, ORDER FROM RATES WHERE DESC = 'FLAT'");
+  EXPECT_EQ(flat->asInteger("ORDER"), 11);
+  EXPECT_EQ(db->execute("DELETE FROM RATES WHERE DESC = 'FLAT'"), 1);
+  auto byTag = db->open("RATES");
+  byTag->setIndex("DESC");
+  EXPECT_EQ(column(*byTag, "DESC"), (Strings{"Pieces", "Weight"}));
 }
 
 TEST_F(SqlTest, StatementsRefuseWhatTheyCannotDo) {
