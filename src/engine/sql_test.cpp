@@ -3,8 +3,10 @@
 // the statements the program runs, on small tables in a memory file system.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
+#include <set>
 
 #include "engine/database.h"
 #include "engine/error.h"
@@ -729,6 +731,37 @@ TEST_F(SqlTest, FieldsNamedLikeWordsWorkEverywhere) {
   auto byTag = db->open("RATES");
   byTag->setIndex("DESC");
   EXPECT_EQ(column(*byTag, "DESC"), (Strings{"Pieces", "Weight"}));
+}
+
+// Repeated names are numbered through a hash of the names taken, and
+// names are resolved by hash: 2,000 columns run in milliseconds (numbering
+// by scanning the columns named so far took about 20 s here).
+TEST_F(SqlTest, ThousandsOfRepeatedColumnsRunQuickly) {
+  constexpr int kColumns = 2000;
+  std::string sql = "SELECT h.ORDER_NUM";
+  for (int i = 1; i < kColumns; ++i) sql += i % 2 ? ", h.ORDER_NUM" : ", INV_AMT * 2";
+  sql += " FROM HAWB h JOIN NOTES n ON h.ORDER_NUM = n.ORDER_NUM WHERE h.CUST_NUM = 'ACME' AND n.CODE = 'D'";
+  auto start = std::chrono::steady_clock::now();
+  auto c = db->query(sql);
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(seconds, 5.0);
+  ASSERT_EQ(c->fieldCount(), kColumns);
+  ASSERT_EQ(c->recordCount(), 1u);
+  std::set<std::string> names;
+  for (int i = 0; i < kColumns; ++i) names.insert(c->field(i).name);
+  EXPECT_EQ(names.size(), static_cast<size_t>(kColumns));
+  struct Named {
+    int column;
+    const char* name;
+    const char* value;
+  };
+  for (const Named& n :
+       {Named{1, "ORDER_NUM1", "1001"}, Named{2, "EXPR", "200.00"}, Named{17, "ORDER_NUM9", "1001"},
+        Named{19, "ORDER_NU10", "1001"}, Named{kColumns - 2, "EXPR998", "200.00"},
+        Named{kColumns - 1, "ORDER_1000", "1001"}}) {
+    EXPECT_EQ(c->field(n.column).name, n.name);
+    EXPECT_EQ(c->asString(n.name), n.value);
+  }
 }
 
 TEST_F(SqlTest, StatementsRefuseWhatTheyCannotDo) {
