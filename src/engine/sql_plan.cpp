@@ -545,7 +545,6 @@ SelectPlan planSelect(const Statement& st, const Select& select, const Params& p
     plan.top = static_cast<uint64_t>(v);
   }
   plan.distinct = select.distinct;
-  plan.into = select.into;
   plan.sources = std::move(p.m_sources);
   plan.joined = p.m_joined;
   plan.slots = p.m_slots;

@@ -733,6 +733,59 @@ TEST_F(SqlTest, FieldsNamedLikeWordsWorkEverywhere) {
   EXPECT_EQ(column(*byTag, "DESC"), (Strings{"Pieces", "Weight"}));
 }
 
+// A table given as a relative path is found under the data folder, not
+// the working folder; names that would make files beside the engine's
+// own (HAWB.CDX.DBF) or leave the folder are refused before anything is
+// read or written.
+TEST_F(SqlTest, TableNamesAndPathsResolveInTheDataFolder) {
+  fs.createDirectories("/data/out");
+  EXPECT_EQ(db->execute("SELECT ORDER_NUM INTO \"out/ORDERS.DBF\" FROM HAWB WHERE CUST_NUM = 'ACME'"), 2);
+  EXPECT_TRUE(fs.exists("/data/out/ORDERS.DBF"));
+  auto back = db->query("SELECT ORDER_NUM FROM \"out/orders.dbf\" ORDER BY ORDER_NUM");
+  EXPECT_EQ(column(*back, "ORDER_NUM"), (Strings{"1001", "1002"}));
+  EXPECT_EQ(db->execute("DELETE FROM \"out\\ORDERS\" WHERE ORDER_NUM = '1001'"), 1);
+
+  auto files = [&] {
+    Strings all = fs.listDirectory("/data");
+    for (const std::string& f : fs.listDirectory("/data/out")) all.push_back("out/" + f);
+    std::sort(all.begin(), all.end());
+    return all;
+  };
+  Strings before = files();
+  const char* const refused[] = {
+      "SELECT ORDER_NUM INTO \"HAWB.CDX\" FROM HAWB",
+      "SELECT ORDER_NUM INTO \"HAWB.CDX.DBF\" FROM HAWB",
+      "SELECT ORDER_NUM INTO \"NOTES.dbt\" FROM HAWB",
+      "SELECT ORDER_NUM INTO \"out/X.BAK\" FROM HAWB",
+      "SELECT ORDER_NUM INTO \"X.NEW.DBF\" FROM HAWB",
+      "SELECT ORDER_NUM INTO \"X.TMP\" FROM HAWB",
+      "SELECT ORDER_NUM INTO \"X.JNL\" FROM HAWB",
+      "SELECT ORDER_NUM INTO \"A.B.C\" FROM HAWB",
+      "SELECT ORDER_NUM INTO \"X\nY\" FROM HAWB",
+      "SELECT ORDER_NUM INTO \"X\x01.DBF\" FROM HAWB",
+      "SELECT ORDER_NUM INTO \"out/\" FROM HAWB",
+      "SELECT ORDER_NUM INTO \".DBF\" FROM HAWB",
+      "SELECT ORDER_NUM INTO \"../X.DBF\" FROM HAWB",
+      "SELECT ORDER_NUM INTO \"out/../../X.DBF\" FROM HAWB",
+      "SELECT * FROM \"../data/HAWB.DBF\"",
+      "SELECT * FROM \"HAWB.CDX\"",
+      "DELETE FROM \"NOTES.BAK\"",
+      "UPDATE \"HAWB\tX\" SET SAT = 'A'",
+      "INSERT INTO \"NOTES.TMP\" VALUES ('1')",
+  };
+  for (const char* sql : refused) {
+    SCOPED_TRACE(sql);
+    try {
+      db->execute(sql);
+      ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.code(), ErrorCode::kInvalidDefinition) << e.what();
+      EXPECT_NE(std::string(e.what()).find("is not a table name"), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_EQ(files(), before);
+}
+
 // Repeated names are numbered through a hash of the names taken, and
 // names are resolved by hash: 2,000 columns run in milliseconds (numbering
 // by scanning the columns named so far took about 20 s here).
