@@ -141,6 +141,14 @@ TEST(Vantrelctl, SqlPrintsCsvAndCountsChangedRows) {
   ProcessResult bad = ctl({"sql", dir.path(), "SELEC * FROM CUSTOMER"});
   EXPECT_EQ(bad.exitCode, 2);
   EXPECT_FALSE(bad.err.empty());
+  // A cut-off WHERE or a missing FROM fails the script instead of emptying the table.
+  for (const char* typo : {"DELETE FROM CUSTOMER WHER", "DELETE CUSTOMER"}) {
+    ProcessResult r = ctl({"sql", dir.path(), typo});
+    EXPECT_EQ(r.exitCode, 2) << typo;
+    EXPECT_NE(r.err.find("position"), std::string::npos) << typo << ": " << r.err;
+    EXPECT_EQ(r.out, "") << typo;
+  }
+  EXPECT_EQ(engine::Database(dir.path()).open("CUSTOMER")->recordCount(), 1u);
 }
 
 TEST(Vantrelctl, ErrorsExitTwoWithAMessage) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -13,25 +14,15 @@
 #include "engine/dbf_file.h"
 #include "engine/dbf_format.h"
 #include "engine/error.h"
-#include "engine/journal.h"
 #include "engine/field_codec.h"
+#include "engine/journal.h"
 #include "engine/sql.h"
 #include "engine/sql_plan.h"
 #include "engine/sql_result.h"
+#include "engine/sql_table_file.h"
 
 namespace vantrel::engine::sql {
 namespace {
-
-std::string folderOf(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return {};
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string fileOf(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // The tables one statement uses, open for as long as it runs. A table
 // written as a path in another folder is opened through a Database there.
@@ -40,10 +31,11 @@ class Tables {
   Tables(Database& db, bool readOnly) : m_db(db), m_readOnly(readOnly) {}
 
   TableInfo open(const TableRef& ref) {
-    Database& db = databaseFor(ref);
+    TableFile file = tableFileOf(m_db.path(), ref);
+    Database& db = databaseIn(file.folder);
     OpenOptions options;
     options.readOnly = m_readOnly;
-    m_cursors.push_back(db.open(ref.quoted ? fileOf(ref.name) : ref.name, options));
+    m_cursors.push_back(db.open(file.table, options));
     Cursor& c = *m_cursors.back();
     return TableInfo{c.definition().fields, c.definition().tags, &c};
   }
@@ -52,9 +44,8 @@ class Tables {
     return [this](const TableRef& ref) { return open(ref); };
   }
 
-  Database& databaseFor(const TableRef& ref) {
-    std::string folder = ref.quoted ? folderOf(ref.name) : "";
-    if (folder.empty() || folder == m_db.path()) return m_db;
+  Database& databaseIn(const std::string& folder) {
+    if (folder == m_db.path()) return m_db;
     m_others.push_back(std::make_unique<Database>(folder, m_db.fileSystem()));
     return *m_others.back();
   }
@@ -476,7 +467,7 @@ void writeTable(Database& db, const std::string& name, const std::vector<FieldDe
 }
 
 // SELECT ... INTO: a dBASE III table, whose character fields hold at most 254.
-void writeInto(Database& db, const TableRef& into, const SelectPlan& plan, const RowStore& rows) {
+void writeInto(Database& db, const TableFile& file, const SelectPlan& plan, const RowStore& rows) {
   std::vector<FieldDefinition> fields = plan.output.fields();
   for (FieldDefinition& f : fields)
     f.width = f.type == FieldType::kCharacter ? std::min(f.width, 254) : f.width;
@@ -487,10 +478,9 @@ void writeInto(Database& db, const TableRef& into, const SelectPlan& plan, const
     for (int i = 0; i < layout.fieldCount(); ++i)
       std::memcpy(rec + layout.offset(i), rows.row(r) + plan.output.offset(i), layout.field(i).width);
   }
-  std::string folder = into.quoted ? folderOf(into.name) : "";
   std::unique_ptr<Database> other;
-  if (!folder.empty() && folder != db.path()) other = std::make_unique<Database>(folder, db.fileSystem());
-  writeTable(other ? *other : db, into.quoted ? fileOf(into.name) : into.name, fields, cut);
+  if (file.folder != db.path()) other = std::make_unique<Database>(file.folder, db.fileSystem());
+  writeTable(other ? *other : db, file.table, fields, cut);
 }
 
 std::vector<std::unique_ptr<Cursor>> resultCursors(const SelectPlan& plan, RowStore rows, size_t count) {
@@ -513,10 +503,13 @@ std::vector<std::unique_ptr<Cursor>> resultCursors(const SelectPlan& plan, RowSt
 }
 
 RowStore select(Database& db, const Statement& st, const Select& s, const Params& params, SelectPlan& plan) {
+  // A name INTO cannot take is refused before any table is read.
+  std::optional<TableFile> into;
+  if (s.into) into = tableFileOf(db.path(), *s.into);
   Tables tables(db, true);
   plan = planSelect(st, s, params, tables.lookup());
   RowStore rows = runSelect(plan);
-  if (plan.into) writeInto(db, *plan.into, plan, rows);
+  if (into) writeInto(db, *into, plan, rows);
   return rows;
 }
 

@@ -22,6 +22,31 @@ bool reserved(const Token& t) {
   return false;
 }
 
+// A bare name as a column name stands: in INSERT's column list, before
+// '=' in SET, after AS. Any word is a name there.
+bool bareName(const Token& t) { return t.kind == TokenKind::kName && t.qualifier.empty() && t.text != "*"; }
+
+// Whether `next` may follow a column, so that the word before it reads as
+// a column where one is expected ("ORDER BY DESC DESC", "WHERE DESC = ?").
+// Before a plain name, a value or a parameter the word is a keyword in the
+// wrong place ("SELECT FROM HAWB"), and reported as such.
+bool followsColumn(const Token& next) {
+  switch (next.kind) {
+    case TokenKind::kName:
+      return next.text != "*" && next.qualifier.empty() && reserved(next);
+    case TokenKind::kNumber:
+    case TokenKind::kString:
+    case TokenKind::kParam:
+    case TokenKind::kNamedParam:
+    case TokenKind::kLParen:
+    case TokenKind::kTrue:
+    case TokenKind::kFalse:
+      return false;
+    default:
+      return true;
+  }
+}
+
 class Parser {
  public:
   explicit Parser(const std::vector<Token>& tokens) : m_t(tokens) {}
@@ -67,9 +92,10 @@ class Parser {
   }
 
   Expr expression(bool allowStar = false) {
-    // LEFT(...) is a function; NOT and NULL begin expressions.
+    // LEFT(...) is a function; NOT and NULL begin expressions; any other
+    // word here is a column when what follows allows it.
     if (reserved(peek()) && !peek().isWord("NOT") && !peek().isWord("NULL") &&
-        peek(1).kind != TokenKind::kLParen)
+        peek(1).kind != TokenKind::kLParen && !followsColumn(peek(1)))
       throw SyntaxError("expression expected before " + syntax::describe(peek()), peek().pos);
     syntax::ParseOptions options;
     options.allowStar = allowStar;
@@ -83,18 +109,37 @@ class Parser {
     return take().text;
   }
 
-  // [AS] alias, where an alias may follow.
-  std::string optionalAlias() {
+  std::string columnName() {
+    if (!bareName(peek())) throw SyntaxError("column name expected", peek().pos);
+    return take().text;
+  }
+
+  // [AS] alias of a result column; after AS any word is the name.
+  std::string columnAlias() {
     if (takeWord("AS")) {
       if (peek().kind == TokenKind::kString) return take().text;
-      return name("alias");
+      if (!bareName(peek())) throw SyntaxError("alias expected", peek().pos);
+      return take().text;
     }
     const Token& t = peek();
     if (t.kind == TokenKind::kName && t.qualifier.empty() && !reserved(t)) return take().text;
     return {};
   }
 
-  TableRef tableRef() {
+  // [AS] alias of a table. A statement that writes takes one only after AS:
+  // there a word cut short ("DELETE FROM NOTES WHER") must not read as an
+  // alias and leave the statement without its condition.
+  std::string tableAlias(bool bare) {
+    if (takeWord("AS")) {
+      if (peek().kind == TokenKind::kString) return take().text;
+      return name("alias");
+    }
+    const Token& t = peek();
+    if (bare && t.kind == TokenKind::kName && t.qualifier.empty() && !reserved(t)) return take().text;
+    return {};
+  }
+
+  TableRef tableRef(bool bareAlias = true) {
     TableRef ref;
     ref.pos = peek().pos;
     if (peek().kind == TokenKind::kLParen && peek(1).isWord("SELECT")) {
@@ -109,7 +154,7 @@ class Parser {
     } else {
       ref.name = name("table name");
     }
-    ref.alias = optionalAlias();
+    ref.alias = tableAlias(bareAlias);
     return ref;
   }
 
@@ -210,15 +255,15 @@ class Parser {
       return item;
     }
     item.expr = expression(true);
-    item.alias = optionalAlias();
+    item.alias = columnAlias();
     return item;
   }
 
   Delete parseDelete() {
     expectWord("DELETE");
-    takeWord("FROM");
+    expectWord("FROM");
     Delete d;
-    d.table = tableRef();
+    d.table = tableRef(false);
     if (takeWord("WHERE")) d.where = expression();
     return d;
   }
@@ -227,12 +272,12 @@ class Parser {
     expectWord("INSERT");
     expectWord("INTO");
     Insert ins;
-    ins.table = tableRef();
+    ins.table = tableRef(false);
     if (peek().kind == TokenKind::kLParen) {
       take();
       do {
         size_t at = peek().pos;
-        ins.columns.emplace_back(name("column name"), at);
+        ins.columns.emplace_back(columnName(), at);
       } while (peek().kind == TokenKind::kComma && take().kind == TokenKind::kComma);
       expect(TokenKind::kRParen, "')'");
     }
@@ -248,7 +293,7 @@ class Parser {
   Update parseUpdate() {
     expectWord("UPDATE");
     Update u;
-    u.table = tableRef();
+    u.table = tableRef(false);
     expectWord("SET");
     do {
       Update::Assignment a;
@@ -258,7 +303,7 @@ class Parser {
       if (t.kind == TokenKind::kName && !t.qualifier.empty() && t.text != "*") {
         a.column = take().text;
       } else {
-        a.column = name("column name");
+        a.column = columnName();
       }
       expect(TokenKind::kEq, "'='");
       a.value = expression();

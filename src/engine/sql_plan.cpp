@@ -5,6 +5,8 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "engine/codepage.h"
 #include "engine/date.h"
@@ -68,8 +70,13 @@ std::string tableNameOf(const TableRef& ref) {
 std::string rewrite(const Statement& st, const SyntaxNode& term, const Params& in, Params& out) {
   std::string text;
   size_t last = term.begin;
-  for (const Token& t : st.tokens) {
-    if (t.kind == TokenKind::kEnd || t.pos < term.begin || t.pos >= term.end) continue;
+  // Tokens are in text order: start at the term's first one, so a
+  // statement with many terms is not read once per term.
+  auto from = std::lower_bound(st.tokens.begin(), st.tokens.end(), term.begin,
+                               [](const Token& t, size_t pos) { return t.pos < pos; });
+  for (auto it = from; it != st.tokens.end() && it->pos < term.end; ++it) {
+    const Token& t = *it;
+    if (t.kind == TokenKind::kEnd) continue;
     text.append(st.text, last, t.pos - last);
     if (t.kind == TokenKind::kName && !t.qualifier.empty()) {
       text += t.text;
@@ -123,22 +130,28 @@ class Planner {
       s.table = m_lookup(ref);
       s.qualifier = ref.alias.empty() ? tableNameOf(ref) : asciiUpper(ref.alias);
     }
+    auto& byName = m_fieldByName.emplace_back();
+    for (size_t f = 0; f < s.table.fields.size(); ++f) {
+      auto [it, added] = byName.emplace(asciiUpper(s.table.fields[f].name), static_cast<int>(f));
+      if (!added) it->second = kAmbiguousField;  // a file naming two fields alike
+    }
     m_used.emplace_back();
     m_sources.push_back(std::move(s));
   }
 
   // (source, field of that source), or (-1, kNoSuchField / kAmbiguousField).
+  // Names are looked up by hash: a statement reading thousands of fields
+  // plans in time linear in them.
   std::pair<int, int> find(const std::string& qualifier, const std::string& name) const {
     std::string q = asciiUpper(qualifier);
+    std::string n = asciiUpper(name);
     std::pair<int, int> found{-1, kNoSuchField};
     for (size_t s = 0; s < m_sources.size(); ++s) {
       if (!q.empty() && m_sources[s].qualifier != q) continue;
-      const auto& fields = m_sources[s].table.fields;
-      for (size_t f = 0; f < fields.size(); ++f) {
-        if (asciiUpper(fields[f].name) != asciiUpper(name)) continue;
-        if (found.first >= 0) return {-1, kAmbiguousField};
-        found = {static_cast<int>(s), static_cast<int>(f)};
-      }
+      auto it = m_fieldByName[s].find(n);
+      if (it == m_fieldByName[s].end()) continue;
+      if (found.first >= 0 || it->second == kAmbiguousField) return {-1, kAmbiguousField};
+      found = {static_cast<int>(s), it->second};
     }
     return found;
   }
@@ -299,6 +312,7 @@ class Planner {
   const Params& m_params;
   const TableLookup& m_lookup;
   std::vector<SourcePlan> m_sources;
+  std::vector<std::unordered_map<std::string, int>> m_fieldByName;  // upper-case name -> field, per source
   std::vector<std::set<int>> m_used;
   std::vector<std::map<int, int>> m_joinedIndex, m_compactIndex;
   RecordLayout m_joined;
@@ -339,18 +353,25 @@ FieldDefinition definitionFor(const ExpressionNode& node, int decimals) {
 }
 
 // Gives every column a distinct valid name: ORDER_NUM, ORDER_NUM1, ...
-std::string uniqueName(const std::string& base, const std::vector<OutputColumn>& columns) {
-  auto taken = [&](const std::string& n) {
-    return std::any_of(columns.begin(), columns.end(),
-                       [&](const OutputColumn& c) { return asciiUpper(c.field.name) == asciiUpper(n); });
-  };
-  if (!taken(base)) return base;
-  for (int i = 1;; ++i) {
-    std::string suffix = std::to_string(i);
-    std::string n = base.substr(0, 10 - suffix.size()) + suffix;
-    if (!taken(n)) return n;
+// Names taken are hashed and each base remembers the last number it got
+// (numbers below it stay taken), so thousands of columns repeating one
+// name are named in linear time.
+class ColumnNames {
+ public:
+  std::string unique(const std::string& base) {
+    if (m_taken.insert(asciiUpper(base)).second) return base;
+    int& i = m_lastNumber[asciiUpper(base)];
+    for (;;) {
+      std::string suffix = std::to_string(++i);
+      std::string n = base.substr(0, 10 - suffix.size()) + suffix;
+      if (m_taken.insert(asciiUpper(n)).second) return n;
+    }
   }
-}
+
+ private:
+  std::unordered_set<std::string> m_taken;  // upper case
+  std::unordered_map<std::string, int> m_lastNumber;
+};
 
 }  // namespace
 
@@ -411,6 +432,7 @@ SelectPlan planSelect(const Statement& st, const Select& select, const Params& p
   }
 
   // Result columns.
+  ColumnNames names;
   for (const SelectItem& item : select.items) {
     if (item.allColumns) {
       for (size_t s = 0; s < p.m_sources.size(); ++s) {
@@ -419,7 +441,7 @@ SelectPlan planSelect(const Statement& st, const Select& select, const Params& p
         for (int f : src.columns) {
           OutputColumn c;
           c.field = src.table.fields[f];
-          c.field.name = uniqueName(c.field.name, plan.columns);
+          c.field.name = names.unique(c.field.name);
           c.copyFrom = p.m_joinedIndex[s].at(f);
           plan.columns.push_back(std::move(c));
         }
@@ -472,7 +494,7 @@ SelectPlan planSelect(const Statement& st, const Select& select, const Params& p
                           item.pos);
       base = item.alias;
     }
-    c.field.name = uniqueName(base, plan.columns);
+    c.field.name = names.unique(base);
     plan.columns.push_back(std::move(c));
   }
   std::vector<FieldDefinition> out;
@@ -523,7 +545,6 @@ SelectPlan planSelect(const Statement& st, const Select& select, const Params& p
     plan.top = static_cast<uint64_t>(v);
   }
   plan.distinct = select.distinct;
-  plan.into = select.into;
   plan.sources = std::move(p.m_sources);
   plan.joined = p.m_joined;
   plan.slots = p.m_slots;

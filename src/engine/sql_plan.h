@@ -90,7 +90,6 @@ struct SelectPlan {
   std::vector<SortKey> sortKeys;
   bool distinct = false;
   std::optional<uint64_t> top;
-  std::optional<TableRef> into;
   size_t slots = 0;  // scratch buffers for every node of this plan (subqueries have their own)
 };
 

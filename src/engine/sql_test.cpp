@@ -3,7 +3,10 @@
 // the statements the program runs, on small tables in a memory file system.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <map>
+#include <set>
 
 #include "engine/database.h"
 #include "engine/error.h"
@@ -120,6 +123,20 @@ TEST(SqlParseTest, SyntaxErrorsCarryThePosition) {
       {"UPDATE T SET A 1", 15},
       {"DELETE FROM T WHERE", 19},
       {"SELECT A FROM T; DROP TABLE T", 15},
+      // A write statement's table takes an alias only after AS: a word cut
+      // short is an error, never an alias that leaves the WHERE out.
+      {"DELETE FROM NOTES WHER", 18},
+      {"DELETE FROM NOTES WHER CODE = 'C'", 18},
+      {"DELETE NOTES", 7},
+      {"DELETE NOTES WHERE CODE = 'C'", 7},
+      {"UPDATE NOTES N SET CODE = 'X'", 13},
+      {"UPDATE NOTES SET CODE = 'X' WHER CODE = 'C'", 28},
+      {"INSERT INTO NOTES N VALUES ('1')", 18},
+      // A word before a plain name or a value is a keyword out of place;
+      // after a field named like a word an alias needs AS.
+      {"SELECT DESC D FROM RATES", 7},
+      {"SELECT RATE DESC FROM RATES", 12},
+      {"SELECT TOP FROM RATES", 11},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sql);
@@ -130,6 +147,59 @@ TEST(SqlParseTest, SyntaxErrorsCarryThePosition) {
       EXPECT_EQ(e.position(), c.position) << e.what();
     }
   }
+}
+
+// A name that is also a word is a column wherever a column is expected;
+// around it the words keep their meaning.
+TEST(SqlParseTest, WordsStandAsColumnsByPosition) {
+  auto nameOf = [](const sql::Expr& e) { return (e->qualifier.empty() ? "" : e->qualifier + ".") + e->name; };
+  struct Case {
+    const char* sql;
+    const char* items;  // each column's expression [AS alias]
+    const char* where;  // the fields WHERE compares, in order
+    const char* order;  // ORDER BY expressions with their direction
+  };
+  const Case cases[] = {
+      {"SELECT DESC FROM RATES ORDER BY DESC DESC", "DESC", "", "DESC desc"},
+      {"SELECT DESC FROM RATES ORDER BY DESC", "DESC", "", "DESC asc"},
+      {"SELECT DESC, RATE FROM RATES ORDER BY RATE DESC, DESC ASC", "DESC RATE", "", "RATE desc DESC asc"},
+      {"SELECT ASC, DESC AS ORDER FROM RATES ORDER BY ORDER", "ASC DESC AS ORDER", "", "ORDER asc"},
+      {"SELECT RATE AS DESC FROM RATES WHERE DESC = 'x' AND ORDER > 1", "RATE AS DESC", "DESC ORDER", ""},
+      {"SELECT TOP 2 DESC FROM RATES WHERE DESC LIKE 'F%' OR DESC IS NULL", "DESC", "DESC DESC", ""},
+      {"SELECT DISTINCT DESC FROM RATES GROUP BY DESC ORDER BY DESC DESC", "DESC", "", "DESC desc"},
+      {"SELECT r.TOP, r.DESC FROM RATES r WHERE r.NOT = 1", "r.TOP r.DESC", "r.NOT", ""},
+      {"SELECT LEFT(DESC, 3) AS SHORT FROM RATES", "LEFT AS SHORT", "", ""},
+      {"SELECT DESC FROM RATES WHERE NOT DESC = 'x'", "DESC", "DESC", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    sql::Statement st = sql::parse(c.sql);
+    const auto& s = std::get<sql::Select>(st.body);
+    std::string items, where, order;
+    for (const sql::SelectItem& i : s.items)
+      items += (items.empty() ? "" : " ") + nameOf(i.expr) + (i.alias.empty() ? "" : " AS " + i.alias);
+    std::function<void(const syntax::SyntaxNode&)> fields = [&](const syntax::SyntaxNode& n) {
+      if (n.kind == syntax::NodeKind::kField)
+        where += (where.empty() ? "" : " ") + (n.qualifier.empty() ? "" : n.qualifier + ".") + n.name;
+      for (const auto& a : n.args) fields(*a);
+    };
+    if (s.where) fields(*s.where);
+    for (const sql::OrderItem& o : s.orderBy)
+      order += (order.empty() ? "" : " ") + nameOf(o.expr) + (o.descending ? " desc" : " asc");
+    EXPECT_EQ(items, c.items);
+    EXPECT_EQ(where, c.where);
+    EXPECT_EQ(order, c.order);
+  }
+
+  sql::Statement ins =
+      sql::parse("INSERT INTO RATES (DESC, RBASED_ON, RATE, MIN, COMMENTS) VALUES (?, ?, ?, ?, ?)");
+  std::vector<std::string> columns;
+  for (const auto& [name, pos] : std::get<sql::Insert>(ins.body).columns) columns.push_back(name);
+  EXPECT_EQ(columns, (Strings{"DESC", "RBASED_ON", "RATE", "MIN", "COMMENTS"}));
+  sql::Statement up = sql::parse("UPDATE RATES SET DESC = DESC + 'x', ORDER = 2, SET = 1 WHERE DESC = 'y'");
+  std::vector<std::string> set;
+  for (const auto& a : std::get<sql::Update>(up.body).assignments) set.push_back(a.column);
+  EXPECT_EQ(set, (Strings{"DESC", "ORDER", "SET"}));
 }
 
 // --- planning, on table definitions alone ---
@@ -593,6 +663,158 @@ TEST_F(SqlTest, LargeResultsReadBackWhole) {
   EXPECT_EQ(wrong, 0);
   c->last();
   EXPECT_EQ(c->asString("ORDER_NUM"), "A100000");
+}
+
+// A statement typed wrong is refused whole: nothing runs as a statement
+// that only looks like it (before, "DELETE FROM NOTES WHER" read WHER as
+// an alias and deleted every note).
+TEST_F(SqlTest, TyposNeverRunAsAnotherStatement) {
+  for (const char* sql :
+       {"DELETE FROM NOTES WHER", "DELETE FROM NOTES WHER CODE = 'C'", "DELETE NOTES",
+        "DELETE NOTES WHERE CODE = 'C'", "UPDATE NOTES N SET CODE = 'X'", "UPDATE NOTES WHER SET CODE = 'X'",
+        "UPDATE NOTES SET CODE = 'X' WHER CODE = 'C'"}) {
+    SCOPED_TRACE(sql);
+    try {
+      db->execute(sql);
+      ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.code(), ErrorCode::kSyntax) << e.what();
+    }
+    auto notes = db->query("SELECT CODE FROM NOTES ORDER BY ORDER_NUM, CODE");
+    EXPECT_EQ(column(*notes, "CODE"), (Strings{"C", "D", "P", "D"}));
+  }
+  // With AS the alias is written on purpose.
+  EXPECT_EQ(db->execute("UPDATE NOTES AS N SET N.CODE = 'Q' WHERE N.CODE = 'P'"), 1);
+  EXPECT_EQ(db->execute("DELETE FROM NOTES AS N WHERE N.CODE = 'Q'"), 1);
+}
+
+// RATES.DESC and fields named like other words of the language.
+TEST_F(SqlTest, FieldsNamedLikeWordsWorkEverywhere) {
+  db->createTable("RATES",
+                  table("RATES", "DESC C25; COMMENTS C40; MIN N6,2; RATE N10,4; RBASED_ON C2; ORDER N3",
+                        {{"DESC", "DESC"}}));
+  const char* insert =
+      "INSERT INTO RATES (DESC, RBASED_ON, RATE, MIN, COMMENTS, ORDER) VALUES (?, ?, ?, ?, ?, ?)";
+  EXPECT_EQ(db->execute(insert, {"Weight", "W", 0.55, 25.0, "per pound", 2.0}), 1);
+  EXPECT_EQ(db->execute(insert, {"Flat", "F", 40.0, 40.0, "", 1.0}), 1);
+  EXPECT_EQ(db->execute(insert, {"Pieces", "P", 3.0, 10.0, "per piece", 3.0}), 1);
+
+  struct Case {
+    const char* sql;
+    const char* field;
+    Strings values;
+  };
+  const Case cases[] = {
+      {"SELECT DESC FROM RATES ORDER BY DESC", "DESC", {"Flat", "Pieces", "Weight"}},
+      {"SELECT DESC FROM RATES ORDER BY DESC DESC", "DESC", {"Weight", "Pieces", "Flat"}},
+      {"SELECT DESC, ORDER FROM RATES ORDER BY ORDER DESC", "DESC", {"Pieces", "Weight", "Flat"}},
+      {"SELECT RATE, DESC FROM RATES WHERE DESC = 'Flat'", "RATE", {"40.0000"}},
+      {"SELECT DESC FROM RATES WHERE DESC LIKE '%e%' AND MIN < 30 ORDER BY 1", "DESC", {"Pieces", "Weight"}},
+      {"SELECT r.DESC FROM RATES r WHERE r.DESC >= 'P' ORDER BY r.DESC", "DESC", {"Pieces", "Weight"}},
+      {"SELECT TOP 1 DESC, MIN FROM RATES ORDER BY MIN", "DESC", {"Pieces"}},
+      {"SELECT MIN(MIN) AS MIN FROM RATES", "MIN", {"10.00"}},
+      {"SELECT DESC, COUNT(*) AS N FROM RATES GROUP BY DESC ORDER BY DESC DESC",
+       "DESC",
+       {"Weight", "Pieces", "Flat"}},
+      {"SELECT LEFT(DESC, 3) AS DESC FROM RATES ORDER BY DESC", "DESC", {"Fla", "Pie", "Wei"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    auto rows = db->query(c.sql);
+    EXPECT_EQ(column(*rows, c.field), c.values);
+  }
+
+  EXPECT_EQ(db->execute("UPDATE RATES SET DESC = UPPER(DESC), ORDER = ORDER + 10 WHERE DESC = 'Flat'"), 1);
+  auto flat = db->query("SELECT DESC, ORDER FROM RATES WHERE DESC = 'FLAT'");
+  EXPECT_EQ(flat->asInteger("ORDER"), 11);
+  EXPECT_EQ(db->execute("DELETE FROM RATES WHERE DESC = 'FLAT'"), 1);
+  auto byTag = db->open("RATES");
+  byTag->setIndex("DESC");
+  EXPECT_EQ(column(*byTag, "DESC"), (Strings{"Pieces", "Weight"}));
+}
+
+// A table given as a relative path is found under the data folder, not
+// the working folder; names that would make files beside the engine's
+// own (HAWB.CDX.DBF) or leave the folder are refused before anything is
+// read or written.
+TEST_F(SqlTest, TableNamesAndPathsResolveInTheDataFolder) {
+  fs.createDirectories("/data/out");
+  EXPECT_EQ(db->execute("SELECT ORDER_NUM INTO \"out/ORDERS.DBF\" FROM HAWB WHERE CUST_NUM = 'ACME'"), 2);
+  EXPECT_TRUE(fs.exists("/data/out/ORDERS.DBF"));
+  auto back = db->query("SELECT ORDER_NUM FROM \"out/orders.dbf\" ORDER BY ORDER_NUM");
+  EXPECT_EQ(column(*back, "ORDER_NUM"), (Strings{"1001", "1002"}));
+  EXPECT_EQ(db->execute("DELETE FROM \"out\\ORDERS\" WHERE ORDER_NUM = '1001'"), 1);
+
+  auto files = [&] {
+    Strings all = fs.listDirectory("/data");
+    for (const std::string& f : fs.listDirectory("/data/out")) all.push_back("out/" + f);
+    std::sort(all.begin(), all.end());
+    return all;
+  };
+  Strings before = files();
+  const char* const refused[] = {
+      "SELECT ORDER_NUM INTO \"HAWB.CDX\" FROM HAWB",
+      "SELECT ORDER_NUM INTO \"HAWB.CDX.DBF\" FROM HAWB",
+      "SELECT ORDER_NUM INTO \"NOTES.dbt\" FROM HAWB",
+      "SELECT ORDER_NUM INTO \"out/X.BAK\" FROM HAWB",
+      "SELECT ORDER_NUM INTO \"X.NEW.DBF\" FROM HAWB",
+      "SELECT ORDER_NUM INTO \"X.TMP\" FROM HAWB",
+      "SELECT ORDER_NUM INTO \"X.JNL\" FROM HAWB",
+      "SELECT ORDER_NUM INTO \"A.B.C\" FROM HAWB",
+      "SELECT ORDER_NUM INTO \"X\nY\" FROM HAWB",
+      "SELECT ORDER_NUM INTO \"X\x01.DBF\" FROM HAWB",
+      "SELECT ORDER_NUM INTO \"out/\" FROM HAWB",
+      "SELECT ORDER_NUM INTO \".DBF\" FROM HAWB",
+      "SELECT ORDER_NUM INTO \"../X.DBF\" FROM HAWB",
+      "SELECT ORDER_NUM INTO \"out/../../X.DBF\" FROM HAWB",
+      "SELECT * FROM \"../data/HAWB.DBF\"",
+      "SELECT * FROM \"HAWB.CDX\"",
+      "DELETE FROM \"NOTES.BAK\"",
+      "UPDATE \"HAWB\tX\" SET SAT = 'A'",
+      "INSERT INTO \"NOTES.TMP\" VALUES ('1')",
+  };
+  for (const char* sql : refused) {
+    SCOPED_TRACE(sql);
+    try {
+      db->execute(sql);
+      ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.code(), ErrorCode::kInvalidDefinition) << e.what();
+      EXPECT_NE(std::string(e.what()).find("is not a table name"), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_EQ(files(), before);
+}
+
+// Repeated names are numbered through a hash of the names taken, and
+// names are resolved by hash: 2,000 columns run in milliseconds (numbering
+// by scanning the columns named so far took about 20 s here).
+TEST_F(SqlTest, ThousandsOfRepeatedColumnsRunQuickly) {
+  constexpr int kColumns = 2000;
+  std::string sql = "SELECT h.ORDER_NUM";
+  for (int i = 1; i < kColumns; ++i) sql += i % 2 ? ", h.ORDER_NUM" : ", INV_AMT * 2";
+  sql += " FROM HAWB h JOIN NOTES n ON h.ORDER_NUM = n.ORDER_NUM WHERE h.CUST_NUM = 'ACME' AND n.CODE = 'D'";
+  auto start = std::chrono::steady_clock::now();
+  auto c = db->query(sql);
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(seconds, 5.0);
+  ASSERT_EQ(c->fieldCount(), kColumns);
+  ASSERT_EQ(c->recordCount(), 1u);
+  std::set<std::string> names;
+  for (int i = 0; i < kColumns; ++i) names.insert(c->field(i).name);
+  EXPECT_EQ(names.size(), static_cast<size_t>(kColumns));
+  struct Named {
+    int column;
+    const char* name;
+    const char* value;
+  };
+  for (const Named& n :
+       {Named{1, "ORDER_NUM1", "1001"}, Named{2, "EXPR", "200.00"}, Named{17, "ORDER_NUM9", "1001"},
+        Named{19, "ORDER_NU10", "1001"}, Named{kColumns - 2, "EXPR998", "200.00"},
+        Named{kColumns - 1, "ORDER_1000", "1001"}}) {
+    EXPECT_EQ(c->field(n.column).name, n.name);
+    EXPECT_EQ(c->asString(n.name), n.value);
+  }
 }
 
 TEST_F(SqlTest, StatementsRefuseWhatTheyCannotDo) {
