@@ -177,15 +177,26 @@ bool BackupWindow::restore(const std::string& source) {
     return false;
   }
   db::RestoreResult r;
-  {
+  db::RestoreOptions options;
+  for (;;) {
     // Closed through the restore and the reindex after it, which both need the tables to themselves.
     db::ClosedCursors closed(m_ctx.data);
-    r = db::restoreTables(m_ctx.database, source,
-                          [this](int i, int, const std::string& table) { step("Restoring file", i, table); });
-    if (r.status == db::RestoreStatus::kDone) {
+    options.finish = [this]() -> std::string {
       IndexWindow index(m_ctx, this);
-      index.runReindex();
+      return index.runReindex() ? "" : "the indexes could not be rebuilt";
+    };
+    r = db::restoreTables(
+        m_ctx.database, source, [this](int i, int, const std::string& table) { step("Restoring file", i, table); },
+        options);
+    if (r.status != db::RestoreStatus::kPartial || options.partial) break;
+    // A backup without some tables: restore the others only when the user says so.
+    const std::string question = db::restoreRefusalMessage(r, source) +
+                                 "\r\rRestore the tables it holds and keep the current data of the others?";
+    if (m_ctx.prompt.confirm(question, {ui::Button::kYes, ui::Button::kNo}, ui::Button::kNo) != ui::Button::kYes) {
+      m_ctx.prompt.info(db::kRestoreCancelledMessage);
+      return false;
     }
+    options.partial = true;
   }
   switch (r.status) {
     case db::RestoreStatus::kDone:
@@ -195,6 +206,12 @@ bool BackupWindow::restore(const std::string& source) {
       return false;
     case db::RestoreStatus::kMissingFolder:
       m_ctx.prompt.warning(db::folderMissingMessage(source));
+      return false;
+    case db::RestoreStatus::kIncomplete:
+    case db::RestoreStatus::kEmpty:
+    case db::RestoreStatus::kDamaged:
+    case db::RestoreStatus::kPartial:
+      m_ctx.prompt.warning(db::restoreRefusalMessage(r, source));
       return false;
     case db::RestoreStatus::kInUse:
       m_ctx.prompt.warning(db::lockCheckMessage(r.inUse));

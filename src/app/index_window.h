@@ -1,5 +1,7 @@
 // The Index window: rebuilds every index of the data module's tables
-// after the lock check, with progress and the list of failures.
+// after the lock check, with progress and the list of failures; Repair
+// also mends damaged table headers (a count that hides records, a damaged
+// field name) before it rebuilds.
 #pragma once
 
 #include <QDialog>
@@ -20,12 +22,16 @@ class IndexWindow : public QDialog {
   // Runs the reindex as the OK button does; returns whether it got past the
   // lock check.
   bool runReindex();
+  // Runs the repair as the Repair button does; returns whether it got past
+  // the lock check. What it found and did is shown.
+  bool runRepair();
 
  private:
   AppContext& m_ctx;
   QLabel* m_table;
   QProgressBar* m_progress;
   QPushButton* m_ok;
+  QPushButton* m_repair;
   QPushButton* m_cancel;
 };
 

@@ -186,6 +186,30 @@ TEST_F(MainWindowTest, IndexWindowNamesTheTableAnotherProcessHolds) {
   EXPECT_TRUE(m_prompt.records().empty());
 }
 
+// Repair in the Index window: a header count lowered by damage hides
+// orders; the repair finds them again and says what it did.
+TEST_F(MainWindowTest, IndexWindowRepairFindsOrdersAHeaderHid) {
+  {
+    engine::Database db(m_dir.path());
+    auto orders = db.open("HAWB");
+    for (int i = 0; i < 5; ++i) {
+      orders->append();
+      orders->setString("ORDER_NUM", std::to_string(500 + i));
+      orders->post();
+    }
+  }
+  std::string bytes = testing::readFile(m_dir.file("HAWB.DBF"));
+  bytes[4] = static_cast<char>(bytes[4] - 3);
+  testing::writeFile(m_dir.file("HAWB.DBF"), bytes);
+  auto session = start();
+  IndexWindow index(session->context());
+  EXPECT_TRUE(index.runRepair());
+  ASSERT_EQ(m_prompt.records().size(), 1u);
+  EXPECT_NE(m_prompt.last().text.find("HAWB: the header counted 2 records, the file holds 5"), std::string::npos)
+      << m_prompt.last().text;
+  EXPECT_EQ(session->context().database.open("HAWB")->recordCount(), 5u);
+}
+
 TEST_F(MainWindowTest, FirstShowRebuildsAMissingIndexAndRunsTheLogonWhenAsked) {
   std::remove(m_dir.file("CUSTOMER.CDX").c_str());
   std::string id(31, 'N');

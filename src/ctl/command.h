@@ -41,6 +41,10 @@ int runBackup(const Args& args, std::ostream& out, std::ostream& err);
 int runRestore(const Args& args, std::ostream& out, std::ostream& err);
 int runUpdate(const Args& args, std::ostream& out, std::ostream& err);
 
+// A message of the program's own for a terminal: its "\r" line breaks
+// (written for message boxes) become newlines.
+std::string terminalText(std::string text);
+
 // The data folder argument of a command: must exist unless allowMissing.
 std::string folderArgument(const Args& args, size_t index, bool allowMissing = false);
 

@@ -16,10 +16,22 @@ const std::vector<Command>& commands() {
       {"sql", "sql DIR STATEMENT", runSql},
       {"recalc", "recalc DIR ORDER_NUM... | --all", runRecalc},
       {"backup", "backup DIR TARGET", runBackup},
-      {"restore", "restore DIR SOURCE", runRestore},
+      {"restore", "restore DIR SOURCE [--partial]", runRestore},
       {"update", "update DIR [--no-backup]", runUpdate},
   };
   return all;
+}
+
+std::string terminalText(std::string text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r') {
+      out += text[i];
+    } else if (i + 1 >= text.size() || text[i + 1] != '\n') {
+      out += '\n';
+    }
+  }
+  return out;
 }
 
 std::string folderArgument(const Args& args, size_t index, bool allowMissing) {

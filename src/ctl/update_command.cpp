@@ -42,7 +42,7 @@ int runUpdate(const Args& args, std::ostream& out, std::ostream& err) {
   for (const std::string& name : r.resumed)
     out << "resumed " << name << " from the " << name << ".BAK an earlier run left\n";
   if (r.status != db::UpdateStatus::kDone) {
-    for (const std::string& m : r.messages) err << "vantrelctl update: " << m << "\n";
+    for (const std::string& m : r.messages) err << "vantrelctl update: " << terminalText(m) << "\n";
     if (!r.detail.empty()) err << "vantrelctl update: " << r.detail << "\n";
     return kExitError;
   }

@@ -46,11 +46,52 @@ struct Swap {
   bool movedIn = false;
 };
 
+// Whether the backup in `source` may be restored: finished, holding tables,
+// every one of them readable to its last record, and (unless partial)
+// every table the data folder has. Sets the refusal in `result` otherwise.
+bool checkBackup(engine::Database& db, const std::string& source, bool partial, RestoreResult& result);
+
 void rollBack(engine::FileSystem& fs, std::vector<Swap>& swaps) {
   for (auto it = swaps.rbegin(); it != swaps.rend(); ++it) {
     if (it->movedIn) fs.remove(it->target);
     if (it->movedAside) fs.rename(it->target + kOldSuffix, it->target);
   }
+}
+
+bool checkBackup(engine::Database& db, const std::string& source, bool partial, RestoreResult& result) {
+  engine::FileSystem& fs = db.fileSystem();
+  if (fs.exists(engine::resolvePath(fs, source, kIncompleteBackupMark))) {
+    result.status = RestoreStatus::kIncomplete;
+    return false;
+  }
+  engine::Database backup(source, fs);
+  backup.setCheckOnly();
+  bool any = false;
+  for (const std::string& name : backupTableList()) {
+    if (!backup.tableExists(name)) {
+      if (db.tableExists(name)) result.missing.push_back(name);
+      continue;
+    }
+    any = true;
+    try {
+      for (const std::string& problem : backup.open(name)->verifyRecords()) result.damaged.push_back(problem);
+    } catch (const engine::Error& e) {
+      result.damaged.push_back(name + ": " + e.what());
+    }
+  }
+  if (!any) {
+    result.status = RestoreStatus::kEmpty;
+    return false;
+  }
+  if (!result.damaged.empty()) {
+    result.status = RestoreStatus::kDamaged;
+    return false;
+  }
+  if (!result.missing.empty() && !partial) {
+    result.status = RestoreStatus::kPartial;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -101,7 +142,17 @@ BackupResult backupTables(engine::Database& db, const std::string& target, const
     return result;
   }
   const auto& tables = backupTableList();
+  const std::string mark = engine::joinPath(target, kIncompleteBackupMark);
   try {
+    // Until the last file is in, the folder says so: a backup that fails
+    // or dies part way is never taken for a whole one.
+    {
+      auto file = fs.open(mark, engine::OpenMode::kCreate);
+      const std::string text = "This backup has not finished; it cannot be restored.\r\n";
+      file->writeAt(0, text.data(), text.size());
+      file->sync();
+    }
+    fs.syncDirectory(target);
     for (size_t i = 0; i < tables.size(); ++i) {
       const std::string& name = tables[i];
       if (step) step(static_cast<int>(i), static_cast<int>(tables.size()), name);
@@ -121,6 +172,8 @@ BackupResult backupTables(engine::Database& db, const std::string& target, const
       }
     }
     fs.syncDirectory(target);
+    fs.remove(mark);
+    fs.syncDirectory(target);
   } catch (const engine::Error& e) {
     result.status = BackupStatus::kFailed;
     result.detail = e.what();
@@ -129,6 +182,27 @@ BackupResult backupTables(engine::Database& db, const std::string& target, const
   stampLastBackup(db);
   result.status = BackupStatus::kDone;
   return result;
+}
+
+std::string restoreRefusalMessage(const RestoreResult& r, const std::string& source) {
+  auto joined = [](const std::vector<std::string>& names, const char* separator) {
+    std::string out;
+    for (const std::string& n : names) out += (out.empty() ? "" : separator) + n;
+    return out;
+  };
+  switch (r.status) {
+    case RestoreStatus::kIncomplete:
+      return "The backup in " + source + " did not finish, so it cannot be restored. Nothing was changed.";
+    case RestoreStatus::kEmpty:
+      return "There is no backup in " + source + ": it holds no tables. Nothing was changed.";
+    case RestoreStatus::kDamaged:
+      return "The backup in " + source + " holds damaged tables, so nothing was restored:\n" +
+             joined(r.damaged, "\n");
+    case RestoreStatus::kPartial:
+      return "The backup in " + source + " lacks these tables: " + joined(r.missing, ", ") + ".";
+    default:
+      return "";
+  }
 }
 
 bool hasRestoreLeftovers(engine::FileSystem& fs, const std::string& folder) {
@@ -160,7 +234,8 @@ bool settleInterruptedRestore(engine::FileSystem& fs, const std::string& folder)
   return rolledBack;
 }
 
-RestoreResult restoreTables(engine::Database& db, const std::string& source, const TableStep& step) {
+RestoreResult restoreTables(engine::Database& db, const std::string& source, const TableStep& step,
+                            const RestoreOptions& options) {
   RestoreResult result;
   engine::FileSystem& fs = db.fileSystem();
   const std::string& folder = db.path();
@@ -173,6 +248,7 @@ RestoreResult restoreTables(engine::Database& db, const std::string& source, con
     return result;
   }
   const auto& tables = backupTableList();
+  if (!checkBackup(db, source, options.partial, result)) return result;
   // Held exclusively from the lock check until the swap is over, so that
   // nobody opens a table in between. File locks rather than opens: a
   // damaged table, the usual reason for a restore, must not stop it.
@@ -248,6 +324,23 @@ RestoreResult restoreTables(engine::Database& db, const std::string& source, con
       fs.syncDirectory(folder);
       fs.remove(journal);
       throw;
+    }
+    if (options.finish) {
+      // The finish (the index rebuild) opens the tables itself.
+      held.clear();
+      std::string failure;
+      try {
+        failure = options.finish();
+      } catch (const engine::Error& e) {
+        failure = e.what();
+      }
+      if (!failure.empty()) {
+        // Back to the tables as they were: the restore did not come through whole.
+        rollBack(fs, swaps);
+        fs.syncDirectory(folder);
+        fs.remove(journal);
+        throw engine::Error(engine::ErrorCode::kIo, failure + "; the tables were put back as they were");
+      }
     }
     // From here the restore stands; what follows only tidies up.
     fs.remove(journal);

@@ -2,13 +2,17 @@
 // to a backup folder and back.
 //
 // A backup copies each table while holding its writers back (see
-// table_file_copy.h), so no copy is torn, and runs while others work. A
-// restore needs everyone out: it refuses while another desktop has a table
-// open, holds every table exclusively, copies the backup into the data
-// folder under temporary names and swaps them in only when every copy
-// succeeded; a swap that fails half way is rolled back, and one that a
-// crash interrupted is rolled back by the next restore. The caller then
-// rebuilds the indexes.
+// table_file_copy.h), so no copy is torn, and runs while others work; the
+// backup folder is marked incomplete until the last file is copied. A
+// restore first checks the backup: it refuses a folder marked incomplete,
+// one with no tables, one with a damaged table, and (unless told partial)
+// one that lacks tables the data folder has. It then needs everyone out:
+// it refuses while another desktop has a table open, holds every table
+// exclusively, copies the backup into the data folder under temporary
+// names and swaps them in only when every copy succeeded. The replaced
+// files stay until the caller's finishing step (the index rebuild) has
+// succeeded too; a swap or a finish that fails is rolled back, and one
+// that a crash interrupted is rolled back by the next restore.
 #pragma once
 
 #include <functional>
@@ -36,6 +40,8 @@ inline constexpr const char* kRestoreFailedMessage = "Restore Data Failed!";
 inline constexpr const char* kRestoreQuestion =
     "Current data will be overwritten.\r\rAre you sure you want to restore?";
 inline constexpr const char* kRestoreCancelledMessage = "Retore process cancelled!";
+// The file that marks a backup folder whose backup has not finished.
+inline constexpr const char* kIncompleteBackupMark = "BACKUP-INCOMPLETE.TXT";
 std::string cannotCreateMessage(const std::string& folder);   // "Cannot create <folder>"
 std::string folderMissingMessage(const std::string& folder);  // "Directory <folder> does not exist!"
 
@@ -55,19 +61,43 @@ struct BackupResult {
 // stamp is ignored). The first failure ends the run.
 BackupResult backupTables(engine::Database& db, const std::string& target, const TableStep& step = {});
 
-enum class RestoreStatus { kDone, kSameFolder, kMissingFolder, kInUse, kFailed };
+enum class RestoreStatus {
+  kDone,
+  kSameFolder,
+  kMissingFolder,
+  kIncomplete,  // the backup did not finish
+  kEmpty,       // the folder holds no table
+  kDamaged,     // tables of the backup are damaged (damaged)
+  kPartial,     // the backup lacks tables the data folder has (missing)
+  kInUse,
+  kFailed
+};
 struct RestoreResult {
   RestoreStatus status = RestoreStatus::kFailed;
   std::vector<std::string> inUse;     // tables others hold open (kInUse)
+  std::vector<std::string> damaged;   // "HAWB: what is wrong" (kDamaged)
+  std::vector<std::string> missing;   // tables the backup lacks (kPartial, or kept by a partial restore)
   std::string detail;                 // what went wrong (kFailed)
   std::vector<std::string> restored;  // tables swapped in
+};
+
+struct RestoreOptions {
+  bool partial = false;  // restore what the backup holds, keeping the tables it lacks
+  // Runs after the swap, before the replaced files go: returns "" when it
+  // succeeded, or what went wrong, which rolls the restore back.
+  std::function<std::string()> finish;
 };
 
 // Brings back <NAME>.DBF and <NAME>.CDX of every table the backup in
 // `source` holds; a table whose backup has no index file loses its index
 // file here, to be rebuilt. Nothing of the data folder changes unless every
-// file copied. Every cursor on `db` must be closed.
-RestoreResult restoreTables(engine::Database& db, const std::string& source, const TableStep& step = {});
+// file copied and the finish succeeded. Every cursor on `db` must be closed.
+RestoreResult restoreTables(engine::Database& db, const std::string& source, const TableStep& step = {},
+                            const RestoreOptions& options = {});
+
+// "The backup in X did not finish ..." and its kin, for the refusals
+// before anything is changed.
+std::string restoreRefusalMessage(const RestoreResult& result, const std::string& source);
 
 // Settles what an interrupted restore left in the folder: while its swap
 // was under way the tables it moved aside go back; either way its

@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include "db/data_folder_database.h"
@@ -121,6 +122,10 @@ TEST(Backup, AFolderThatCannotBeCreatedOrATableHeldExclusivelyFailsTheBackup) {
   EXPECT_NE(r.detail.find("NOTES"), std::string::npos) << r.detail;
   auto company = db->open("COMPANY");
   EXPECT_TRUE(company->asDate("LAST_BKUP").isEmpty());
+  // The half-made backup says so, and is never restored.
+  EXPECT_TRUE(fsys::exists(dir.file("Backup/") + kIncompleteBackupMark));
+  held.reset();
+  EXPECT_EQ(restoreTables(*db, dir.file("Backup")).status, RestoreStatus::kIncomplete);
 }
 
 // A child process adds, rewrites and deletes notes as fast as it can while
@@ -233,6 +238,70 @@ TEST_F(RestoreTest, RefusedWhileAnotherUserHasATableOpenAndFromAMissingFolder) {
   EXPECT_EQ(restoreTables(*db, m_dir.file("nowhere")).status, RestoreStatus::kMissingFolder);
   EXPECT_EQ(folderMissingMessage("/x"), "Directory /x does not exist!");
   EXPECT_EQ(contents(m_data), m_before);
+}
+
+// A backup that did not finish, holds nothing, holds a damaged table or
+// lacks a table is refused before anything changes; a partial restore,
+// when asked for, keeps the tables the backup lacks.
+TEST_F(RestoreTest, RefusesABackupItCannotTrustAndChangesNothing) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> spoil;
+    RestoreStatus status;
+    const char* named;
+  };
+  const Case cases[] = {
+      {"did not finish", [](const std::string& b) { writeFile(b + "/" + kIncompleteBackupMark, ""); },
+       RestoreStatus::kIncomplete, "did not finish"},
+      {"holds no tables", [](const std::string& b) { fsys::remove_all(b); fsys::create_directories(b); },
+       RestoreStatus::kEmpty, "holds no tables"},
+      {"a table cut short",
+       [](const std::string& b) { fsys::resize_file(b + "/CUSTOMER.DBF", fsys::file_size(b + "/CUSTOMER.DBF") - 300); },
+       RestoreStatus::kDamaged, "CUSTOMER"},
+      {"a table lacking", [](const std::string& b) { fsys::remove(b + "/NOTES.DBF"); }, RestoreStatus::kPartial,
+       "lacks these tables: NOTES."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string backup = m_dir.file(std::string("case ") + c.name);
+    fsys::copy(m_saved, backup);
+    c.spoil(backup);
+    auto db = openDataFolder(m_data);
+    RestoreResult r = restoreTables(*db, backup);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_NE(restoreRefusalMessage(r, backup).find(c.named), std::string::npos) << restoreRefusalMessage(r, backup);
+    EXPECT_EQ(contents(m_data), m_before);
+  }
+
+  const std::string lacking = m_dir.file("case a table lacking");
+  auto db = openDataFolder(m_data);
+  RestoreOptions partial;
+  partial.partial = true;
+  RestoreResult r = restoreTables(*db, lacking, {}, partial);
+  ASSERT_EQ(r.status, RestoreStatus::kDone) << r.detail;
+  EXPECT_EQ(r.missing, std::vector<std::string>{"NOTES"});
+  auto now = contents(m_data);
+  EXPECT_EQ(now["NOTES.DBF"], m_before["NOTES.DBF"]);
+  EXPECT_EQ(now["CUSTOMER.DBF"], contents(m_saved)["CUSTOMER.DBF"]);
+}
+
+// The replaced tables stay until the finishing step has succeeded: when it
+// fails, the folder is as it was.
+TEST_F(RestoreTest, AFailedFinishPutsTheOldTablesBack) {
+  auto db = openDataFolder(m_data);
+  RestoreOptions options;
+  bool ran = false;
+  options.finish = [&] {
+    ran = true;
+    EXPECT_EQ(contents(m_data)["CUSTOMER.DBF"], contents(m_saved)["CUSTOMER.DBF"]);
+    return std::string("the indexes could not be rebuilt");
+  };
+  RestoreResult r = restoreTables(*db, m_saved, {}, options);
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(r.status, RestoreStatus::kFailed);
+  EXPECT_NE(r.detail.find("the indexes could not be rebuilt"), std::string::npos) << r.detail;
+  EXPECT_EQ(contents(m_data), m_before);
+  EXPECT_FALSE(hasRestoreLeftovers(engine::FileSystem::standard(), m_data));
 }
 
 TEST_F(RestoreTest, AFailedCopyChangesNothing) {

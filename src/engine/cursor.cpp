@@ -969,6 +969,7 @@ void Cursor::createTag(const TagDefinition& tag) {
 }
 
 std::vector<std::string> Cursor::verify() { return m_impl->table->verify(); }
+std::vector<std::string> Cursor::verifyRecords() { return m_impl->table->verifyRecords(); }
 
 void Cursor::setHooks(CursorHooks* hooks) { m_impl->hooks = hooks; }
 

@@ -188,6 +188,8 @@ class Cursor {
   // Checks the table file and every tag against it (any cursor): one
   // text per problem, empty when all is sound.
   std::vector<std::string> verify();
+  // The table file's checks alone: what no index rebuild can mend.
+  std::vector<std::string> verifyRecords();
 
   void setHooks(CursorHooks* hooks);
   void addObserver(CursorObserver* observer);

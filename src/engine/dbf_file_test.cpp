@@ -195,6 +195,21 @@ TEST_F(DbfFileTest, TableNamesMatchWithoutRegardToCase) {
   }
 }
 
+// Another program's NUL bytes in a field: the message that names the value
+// keeps its whole text, even where only what() reaches the user.
+TEST(FieldCodec, AValueHoldingANulByteIsReportedWhole) {
+  FieldDefinition amount{"AMOUNT", FieldType::kNumeric, 8, 2};
+  const std::string raw("  12\0x45", 8);
+  try {
+    fieldcodec::decode(amount, raw);
+    FAIL() << "a NUL inside a number was read";
+  } catch (const Error& e) {
+    const std::string text = e.what();
+    EXPECT_NE(text.find("12\xE2\x90\x80x45"), std::string::npos) << text;
+    EXPECT_NE(text.find("which is not"), std::string::npos) << text;
+  }
+}
+
 TEST(FieldCodec, NumbersAreRoundedTheWayTheyRead) {
   struct Case {
     double value;

@@ -2,6 +2,19 @@
 
 namespace vantrel::engine {
 
+std::string visibleMessage(const std::string& message) {
+  if (message.find('\0') == std::string::npos) return message;
+  std::string out;
+  out.reserve(message.size() + 8);
+  for (char c : message) {
+    if (c == '\0')
+      out += "\xE2\x90\x80";  // U+2400 SYMBOL FOR NULL
+    else
+      out += c;
+  }
+  return out;
+}
+
 const char* errorCodeName(ErrorCode code) {
   switch (code) {
     case ErrorCode::kIo: return "i/o error";

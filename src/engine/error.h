@@ -31,10 +31,14 @@ enum class ErrorCode {
 // Short stable name of a code ("kRecordLocked" -> "record locked").
 const char* errorCodeName(ErrorCode code);
 
+// The message as what() can carry it whole: a NUL byte (data from other
+// programs holds them) would end the text there, so it shows as U+2400.
+std::string visibleMessage(const std::string& message);
+
 class Error : public std::runtime_error {
  public:
   Error(ErrorCode code, const std::string& message)
-      : std::runtime_error(message), code_(code) {}
+      : std::runtime_error(visibleMessage(message)), code_(code) {}
   ErrorCode code() const { return code_; }
 
  private:

@@ -725,10 +725,13 @@ void TableHandle::createTag(const TagDefinition& tag) {
   m_definition.tags = tags;
 }
 
-std::vector<std::string> TableHandle::verify() {
+std::vector<std::string> TableHandle::verifyRecords() {
+  HeaderLock lock(*m_dbf);
+  return checkRecords(m_dbf->readRecordCount());
+}
+
+std::vector<std::string> TableHandle::checkRecords(uint32_t count) {
   std::vector<std::string> problems;
-  HeaderLock lock(*m_dbf);  // no appends while we compare
-  const uint32_t count = m_dbf->readRecordCount();
   if (m_dbf->wholeRecordsInFile() > uint64_t{count} + 1) problems.push_back(m_name + ": " + hiddenRecordsText());
   const RecordLayout& layout = m_dbf->layout();
   // Past a few, more reports of the same kind say nothing new.
@@ -747,6 +750,13 @@ std::vector<std::string> TableHandle::verify() {
       }
     }
   });
+  return problems;
+}
+
+std::vector<std::string> TableHandle::verify() {
+  HeaderLock lock(*m_dbf);  // no appends while we compare
+  const uint32_t count = m_dbf->readRecordCount();
+  std::vector<std::string> problems = checkRecords(count);
   if (!m_indexProblem.empty()) problems.push_back(m_name + ": index: " + m_indexProblem);
   if (!m_index) return problems;
   for (const std::string& p : m_index->verify()) problems.push_back(m_name + ": index: " + p);

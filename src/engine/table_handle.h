@@ -90,6 +90,8 @@ class TableHandle {
   void createTag(const TagDefinition& tag);
   // Table and index checks, one text per problem.
   std::vector<std::string> verify();
+  // The table file's checks alone (counts, deletion flags, values).
+  std::vector<std::string> verifyRecords();
 
   // The index file's path (whether or not it exists).
   const std::string& indexPath() const { return m_indexPath; }
@@ -113,6 +115,7 @@ class TableHandle {
   // Takes back the keys of an append whose count did not land.
   void dropKeys(const char* record, uint32_t n) noexcept;
   std::string hiddenRecordsText();
+  std::vector<std::string> checkRecords(uint32_t count);  // the caller holds the append lock
   void insertKeys(const char* record, uint32_t n);
   // A live record other than `self` whose key in `tag` is `key`; 0 when none.
   uint32_t liveRecordWithKey(int tag, std::string_view key, uint32_t self);

@@ -52,8 +52,14 @@ QString titleOr(std::string_view title) {
                        : QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size()));
 }
 
+// Message texts break lines with "\r" (as the program's fixed texts are
+// written) or "\n"; a NUL byte from the data would cut the box's text short.
 QString toQString(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  QString q = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  q.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  q.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  q.replace(QChar(u'\0'), QChar(0x2400));
+  return q;
 }
 
 }  // namespace
