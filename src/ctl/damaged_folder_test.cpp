@@ -3,6 +3,8 @@
 // by a damaged name, and repair mends what verify found.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <map>
 
 #include "testing/child_process.h"
@@ -88,6 +90,50 @@ TEST(DamagedFolder, VerifyReportsWithoutWritingAndRepairMends) {
     ProcessResult orders = ctl({"sql", dir.path(), "SELECT COUNT(*) AS N FROM HAWB"});
     EXPECT_NE(orders.out.find(std::to_string(countOf(healthy))), std::string::npos) << orders.out;
   }
+}
+
+// A backup is checked before anything is swapped: a damaged, empty or
+// incomplete one is refused naming why, one lacking a table only with
+// --partial; the live tables stay as they were until a restore is whole.
+TEST(DamagedFolder, RestoreRefusesABackupItCannotTrust) {
+  TempFolder dir;
+  const std::string data = dir.file("data");
+  ASSERT_EQ(ctl({"init", data, "--demo"}).exitCode, 0);
+  ProcessResult backup = ctl({"backup", data, dir.file("bk")});
+  ASSERT_EQ(backup.exitCode, 0) << backup.err;
+  const std::string liveOrders = testing::readFile(data + "/HAWB.DBF");
+
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> spoil;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"cut short",
+       [](const std::string& b) {
+         testing::writeFile(b + "/HAWB.DBF", testing::readFile(b + "/HAWB.DBF").substr(0, 60000));
+       },
+       "HAWB"},
+      {"empty", [](const std::string& b) { std::filesystem::remove_all(b); std::filesystem::create_directories(b); },
+       "holds no tables"},
+      {"lacking NOTES", [](const std::string& b) { std::filesystem::remove(b + "/NOTES.DBF"); }, "--partial"},
+      {"unfinished", [](const std::string& b) { testing::writeFile(b + "/BACKUP-INCOMPLETE.TXT", ""); },
+       "did not finish"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string copy = dir.file(std::string("bk ") + c.name);
+    std::filesystem::copy(dir.file("bk"), copy);
+    c.spoil(copy);
+    ProcessResult r = ctl({"restore", data, copy});
+    EXPECT_EQ(r.exitCode, 2) << r.out;
+    EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+    EXPECT_EQ(testing::readFile(data + "/HAWB.DBF"), liveOrders);
+  }
+  ProcessResult partial = ctl({"restore", data, dir.file("bk lacking NOTES"), "--partial"});
+  EXPECT_EQ(partial.exitCode, 0) << partial.err;
+  EXPECT_NE(partial.out.find("kept the current NOTES"), std::string::npos) << partial.out;
+  EXPECT_EQ(ctl({"verify", data}).exitCode, 0);
 }
 
 TEST(DamagedFolder, RepairNamesWhatItCannotDo) {
