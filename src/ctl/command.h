@@ -21,6 +21,9 @@ struct CommandError : std::runtime_error {
 
 using Args = std::vector<std::string>;
 
+inline constexpr const char* kReportUsage =
+    "report DIR STEM --pdf OUT [--formula NAME=VALUE ...] [--selection TEXT] [--title TEXT]";
+
 struct Command {
   const char* name;
   const char* usage;
