@@ -54,6 +54,7 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent) : QMainWindow(paren
   QPixmap logo(fileInFolder(m_ctx.dataFolder, "SPLASH.BMP"));
   m_mdi = new CoverMdiArea(background, QString::fromStdString(s.name), logo, this);
   setCentralWidget(m_mdi);
+  m_windows = std::make_unique<ui::WindowManager>(*m_mdi);
   showCompanyName();
 
   m_orders = std::make_unique<OrderDesk>(m_ctx, *this);
@@ -276,7 +277,7 @@ void MainWindow::buildMenus() {
        "Window1",
        {{"", "&Tile", "Tile1", G::any(), [this] { m_mdi->tileSubWindows(); }},
         {"", "&Cascade", "Cascade1", G::any(), [this] { m_mdi->cascadeSubWindows(); }},
-        {"", "Close &All", "CloseAll1", G::any(), [this] { closeAllChildren(); }}}},
+        {"", "Close &All", "CloseAll1", G::any(), [this] { m_windows->closeAll(); }}}},
       {"&Help",
        "Help1",
        {{"", "&User Manual", "UserManual1", G::any(), [this] { openUserManual(); }},
@@ -341,19 +342,7 @@ void MainWindow::checkWebOrders() {
 }
 
 QMdiSubWindow* MainWindow::showSingle(const QString& name, const std::function<QWidget*()>& factory) {
-  auto it = m_children.find(name);
-  if (it != m_children.end() && it->second) {
-    it->second->showNormal();
-    m_mdi->setActiveSubWindow(it->second);
-    return it->second;
-  }
-  QWidget* w = factory();
-  w->setAttribute(Qt::WA_DeleteOnClose);
-  QMdiSubWindow* sub = m_mdi->addSubWindow(w);
-  sub->setAttribute(Qt::WA_DeleteOnClose);
-  m_children[name] = sub;
-  sub->show();
-  return sub;
+  return qobject_cast<QMdiSubWindow*>(m_windows->show(name, factory).parentWidget());
 }
 
 void MainWindow::openIndexWindow() {
@@ -378,11 +367,6 @@ void MainWindow::startCalculator() {
   for (const QString& c : candidates)
     if (QProcess::startDetached(c, {})) return;
   m_ctx.prompt.error(" Error Starting Calculator " + candidates.join(", ").toStdString());
-}
-
-void MainWindow::closeAllChildren() {
-  QList<QMdiSubWindow*> windows = m_mdi->subWindowList(QMdiArea::CreationOrder);
-  for (auto it = windows.rbegin(); it != windows.rend(); ++it) (*it)->close();
 }
 
 }  // namespace vantrel::app

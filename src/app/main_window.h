@@ -14,6 +14,7 @@
 #include "app/app_context.h"
 #include "app/menu_gate.h"
 #include "app/order_number_windows.h"
+#include "ui/window_manager.h"
 
 class QAction;
 class QLabel;
@@ -65,7 +66,6 @@ class MainWindow : public QMainWindow {
   void openAbout();
   void openUserManual();
   void startCalculator();
-  void closeAllChildren();
   OrderPicker orderPicker();
 
   AppContext& m_ctx;
@@ -75,7 +75,7 @@ class MainWindow : public QMainWindow {
   QLabel* m_userPanel = nullptr;
   QTimer* m_webOrderTimer = nullptr;
   std::map<QString, QAction*> m_entries;
-  std::map<QString, QPointer<QMdiSubWindow>> m_children;
+  std::unique_ptr<ui::WindowManager> m_windows;
   std::unique_ptr<OrderDesk> m_orders;
 };
 
