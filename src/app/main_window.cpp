@@ -69,6 +69,7 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent) : QMainWindow(paren
   m_folderPanel->setObjectName("StatusFolder");
   m_userPanel = new QLabel(this);
   m_userPanel->setObjectName("StatusUser");
+  for (QLabel* panel : {m_hintPanel, m_folderPanel, m_userPanel}) panel->setContentsMargins(6, 0, 12, 0);
   statusBar()->addWidget(m_hintPanel, 1);
   statusBar()->addPermanentWidget(m_folderPanel);
   statusBar()->addPermanentWidget(m_userPanel);
