@@ -37,6 +37,7 @@ class SilentPrompt : public vantrel::ui::Prompt {
   std::optional<std::string> askText(std::string_view, std::string_view, std::string_view) override {
     return std::nullopt;
   }
+  void notify(std::string_view) override {}
 };
 
 constexpr int kCustomers = 200;

@@ -5,7 +5,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -78,7 +77,7 @@ BackupWindow::BackupWindow(AppContext& context, Mode mode, QWidget* parent)
   };
   connect(change, &QPushButton::clicked, this, ui::guarded(m_ctx.prompt, [this] { changeDirectory(); }));
   connect(m_continue, &QPushButton::clicked, this, ui::guarded(m_ctx.prompt, [this] { runContinue(); }));
-  connect(m_cancel, &QPushButton::clicked, this, [this] { closeWindow(); });
+  connect(m_cancel, &QPushButton::clicked, this, [this] { close(); });
   showLastBackup();
 }
 
@@ -136,7 +135,7 @@ bool BackupWindow::runContinue() {
   }
   if (done) {
     emit completed();
-    closeWindow();
+    close();
   }
   return done;
 }
@@ -222,13 +221,6 @@ bool BackupWindow::restore(const std::string& source) {
   }
   m_ctx.data.setStandardIndexes();
   return true;
-}
-
-void BackupWindow::closeWindow() {
-  if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-    sub->close();
-  else
-    close();
 }
 
 }  // namespace vantrel::app

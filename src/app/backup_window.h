@@ -47,7 +47,6 @@ class BackupWindow : public QWidget {
   bool restore(const std::string& folder);
   void step(const char* verb, int i, const std::string& table);
   void showLastBackup();
-  void closeWindow();
 
   AppContext& m_ctx;
   Mode m_mode;

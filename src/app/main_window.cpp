@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMdiSubWindow>
@@ -54,17 +55,28 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent) : QMainWindow(paren
   QPixmap logo(fileInFolder(m_ctx.dataFolder, "SPLASH.BMP"));
   m_mdi = new CoverMdiArea(background, QString::fromStdString(s.name), logo, this);
   setCentralWidget(m_mdi);
+  m_windows = std::make_unique<ui::WindowManager>(*m_mdi);
   showCompanyName();
 
+  if (m_ctx.reports) m_ctx.reports->setPreviewOwner(this);
   m_orders = std::make_unique<OrderDesk>(m_ctx, *this);
   buildMenus();
   buildToolBar();
 
   m_hintPanel = new QLabel(this);
+  m_hintPanel->setObjectName("StatusHint");
+  m_folderPanel = new QLabel(tr("Data: %1").arg(QDir::toNativeSeparators(m_ctx.dataFolder)), this);
+  m_folderPanel->setObjectName("StatusFolder");
   m_userPanel = new QLabel(this);
+  m_userPanel->setObjectName("StatusUser");
+  for (QLabel* panel : {m_hintPanel, m_folderPanel, m_userPanel}) panel->setContentsMargins(6, 0, 12, 0);
   statusBar()->addWidget(m_hintPanel, 1);
+  statusBar()->addPermanentWidget(m_folderPanel);
   statusBar()->addPermanentWidget(m_userPanel);
-  connect(statusBar(), &QStatusBar::messageChanged, m_hintPanel, &QLabel::setText);
+  // A hint shows while the mouse is over its control; then the last confirmation is back.
+  connect(statusBar(), &QStatusBar::messageChanged, m_hintPanel,
+          [this](const QString& hint) { m_hintPanel->setText(hint.isEmpty() ? m_lastNotice : hint); });
+  showUser();
 
   m_webOrderTimer = new QTimer(this);
   m_webOrderTimer->setInterval(kWebOrderCheckMs);
@@ -96,7 +108,21 @@ void MainWindow::showCompanyName() {
 
 void MainWindow::showUser() {
   const db::CurrentUser& u = m_ctx.data.user();
-  m_userPanel->setText(QStringLiteral("User: %1     Level: %2").arg(QString::fromStdString(u.name)).arg(u.level));
+  const QString name = QString::fromStdString(u.name).trimmed();
+  // Without the login screen nobody logged on: the level alone is shown.
+  m_userPanel->setText(name.isEmpty() ? QStringLiteral("Level: %1").arg(u.level)
+                                      : QStringLiteral("User: %1     Level: %2").arg(name).arg(u.level));
+  for (auto& [action, gate] : m_silentGates) {
+    const QString reason = QString::fromStdString(gate.reason(u.level));
+    action->setEnabled(reason.isEmpty());
+    action->setToolTip(reason);  // empty: the entry's own text
+    action->setStatusTip(reason);
+  }
+}
+
+void MainWindow::showNotice(const QString& text) {
+  m_lastNotice = text;
+  if (statusBar()->currentMessage().isEmpty()) m_hintPanel->setText(text);
 }
 
 QAction* MainWindow::addEntry(QMenu* menu, const Entry& e) {
@@ -105,10 +131,12 @@ QAction* MainWindow::addEntry(QMenu* menu, const Entry& e) {
   m_entries[e.name] = a;
   if (!e.open) {
     a->setEnabled(false);
-    a->setStatusTip(tr("Not available in this version"));
+    a->setToolTip(tr("Not available in this version"));
+    a->setStatusTip(a->toolTip());
     return a;
   }
   MenuGate gate = e.gate;
+  if (gate.silentRefusal) m_silentGates.emplace_back(a, gate);
   auto open = e.open;
   connect(a, &QAction::triggered, this, ui::guarded(m_ctx.prompt, [this, gate, open] {
             if (passGate(gate)) open();
@@ -276,7 +304,7 @@ void MainWindow::buildMenus() {
        "Window1",
        {{"", "&Tile", "Tile1", G::any(), [this] { m_mdi->tileSubWindows(); }},
         {"", "&Cascade", "Cascade1", G::any(), [this] { m_mdi->cascadeSubWindows(); }},
-        {"", "Close &All", "CloseAll1", G::any(), [this] { closeAllChildren(); }}}},
+        {"", "Close &All", "CloseAll1", G::any(), [this] { m_windows->closeAll(); }}}},
       {"&Help",
        "Help1",
        {{"", "&User Manual", "UserManual1", G::any(), [this] { openUserManual(); }},
@@ -286,6 +314,7 @@ void MainWindow::buildMenus() {
   for (const MenuDef& m : menus) {
     QMenu* menu = menuBar()->addMenu(tr(m.title));
     menu->setObjectName(m.name);
+    menu->setToolTipsVisible(true);  // a greyed entry says why
     for (const Entry& e : m.entries) addEntry(menu, e);
     if (std::string(m.name) == "Accounting1") menu->menuAction()->setVisible(opt.at(kOptAccountingType) == 'B');
   }
@@ -304,12 +333,19 @@ void MainWindow::buildToolBar() {
     a->setObjectName(name);
     m_entries[name] = a;
     if (sameAs) {
-      a->setEnabled(sameAs->isEnabled());
+      // The button follows its menu entry, greyed with it and for the same reason.
+      auto follow = [a, sameAs] {
+        a->setEnabled(sameAs->isEnabled());
+        a->setToolTip(sameAs->isEnabled() ? QString() : sameAs->toolTip());
+      };
+      follow();
+      connect(sameAs, &QAction::changed, a, follow);
       connect(a, &QAction::triggered, sameAs, &QAction::trigger);
     } else if (open) {
       connect(a, &QAction::triggered, this, ui::guarded(m_ctx.prompt, std::move(open)));
     } else {
       a->setEnabled(false);
+      a->setToolTip(tr("Not available in this version"));
     }
   };
   addButton(tr("Exit"), "btnExit", entry("Exit1"), {});
@@ -336,24 +372,16 @@ void MainWindow::checkWebOrders() {
   QAction* webOrders = entry("btnWebOrders");
   QAction* import = entry("ImportfromWeb1");
   webOrders->setEnabled(r.waiting > 0 && import && import->isEnabled());
+  if (import && !import->isEnabled())
+    webOrders->setToolTip(tr("Import from Web: %1").arg(import->toolTip()));
+  else
+    webOrders->setToolTip(r.waiting > 0 ? QString() : tr("No web orders are waiting"));
   if (r.waiting > 0 && m_ctx.settings.options.yes(kOptDingOnWebOrder))
     WebOrderWatch::ding(fileInFolder(m_ctx.dataFolder, "new_order.wav"));
 }
 
 QMdiSubWindow* MainWindow::showSingle(const QString& name, const std::function<QWidget*()>& factory) {
-  auto it = m_children.find(name);
-  if (it != m_children.end() && it->second) {
-    it->second->showNormal();
-    m_mdi->setActiveSubWindow(it->second);
-    return it->second;
-  }
-  QWidget* w = factory();
-  w->setAttribute(Qt::WA_DeleteOnClose);
-  QMdiSubWindow* sub = m_mdi->addSubWindow(w);
-  sub->setAttribute(Qt::WA_DeleteOnClose);
-  m_children[name] = sub;
-  sub->show();
-  return sub;
+  return qobject_cast<QMdiSubWindow*>(m_windows->show(name, factory).parentWidget());
 }
 
 void MainWindow::openIndexWindow() {
@@ -378,11 +406,6 @@ void MainWindow::startCalculator() {
   for (const QString& c : candidates)
     if (QProcess::startDetached(c, {})) return;
   m_ctx.prompt.error(" Error Starting Calculator " + candidates.join(", ").toStdString());
-}
-
-void MainWindow::closeAllChildren() {
-  QList<QMdiSubWindow*> windows = m_mdi->subWindowList(QMdiArea::CreationOrder);
-  for (auto it = windows.rbegin(); it != windows.rend(); ++it) (*it)->close();
 }
 
 }  // namespace vantrel::app

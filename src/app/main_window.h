@@ -14,6 +14,7 @@
 #include "app/app_context.h"
 #include "app/menu_gate.h"
 #include "app/order_number_windows.h"
+#include "ui/window_manager.h"
 
 class QAction;
 class QLabel;
@@ -35,8 +36,12 @@ class MainWindow : public QMainWindow {
 
   // The action of a menu entry by its object name ("Setup1"), for tests.
   QAction* entry(const QString& objectName) const;
-  // Shows the user in the status bar after the logon.
+  // Shows the user in the status bar after the logon, and greys the
+  // entries that would do nothing at the user's level.
   void showUser();
+  // A confirmation of what just happened, kept in the status bar until the
+  // next one; the hint of the control under the mouse shows over it.
+  void showNotice(const QString& text);
   // Paints the company name of the settings on the background and the title.
   void showCompanyName();
   // Opens `widget` as a child window named `name`, or brings the open one
@@ -65,7 +70,6 @@ class MainWindow : public QMainWindow {
   void openAbout();
   void openUserManual();
   void startCalculator();
-  void closeAllChildren();
   OrderPicker orderPicker();
 
   AppContext& m_ctx;
@@ -73,9 +77,12 @@ class MainWindow : public QMainWindow {
   QToolBar* m_toolBar = nullptr;
   QLabel* m_hintPanel = nullptr;
   QLabel* m_userPanel = nullptr;
+  QLabel* m_folderPanel = nullptr;
+  QString m_lastNotice;
   QTimer* m_webOrderTimer = nullptr;
   std::map<QString, QAction*> m_entries;
-  std::map<QString, QPointer<QMdiSubWindow>> m_children;
+  std::vector<std::pair<QAction*, MenuGate>> m_silentGates;  // greyed below their level
+  std::unique_ptr<ui::WindowManager> m_windows;
   std::unique_ptr<OrderDesk> m_orders;
 };
 

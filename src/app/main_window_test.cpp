@@ -9,7 +9,9 @@
 #include <QClipboard>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QLabel>
 #include <QMenu>
+#include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
 
@@ -88,6 +90,71 @@ TEST_F(MainWindowTest, OptionsShowAndHideEntriesAndUnbuiltWindowsAreDisabled) {
   EXPECT_FALSE(window.entry("Invoices1")->isEnabled());
   EXPECT_TRUE(window.entry("Index1")->isEnabled());
   EXPECT_TRUE(window.entry("Exit1")->isEnabled());
+}
+
+TEST_F(MainWindowTest, GreyedEntriesSayWhyInTheirTooltip) {
+  auto session = start();
+  MainWindow window(session->context());
+  for (QMenu* menu : window.findChildren<QMenu*>()) EXPECT_TRUE(menu->toolTipsVisible()) << menu->objectName().toStdString();
+  struct Case {
+    int level;
+    const char* entry;
+    bool enabled;
+    const char* tip;  // empty: the entry's own text
+  };
+  const Case cases[] = {
+      {5, "ChangeCustomer1", true, ""},
+      {3, "ChangeCustomer1", false, "Needs user level 5; you are level 3"},
+      {0, "ChangeCustomer1", false, "Needs user level 5; you are level 0"},
+      {1, "Index1", true, ""},  // refused with a message when chosen, as before
+      {5, "Invoices1", false, "Not available in this version"},
+      {5, "btnDispatch", false, "Not available in this version"},  // follows its menu entry
+      {5, "btnCalculator", true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.entry) + " at level " + std::to_string(c.level));
+    session->context().data.user().level = c.level;
+    window.showUser();
+    QAction* a = window.entry(c.entry);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->isEnabled(), c.enabled);
+    const QString ownText = a->text().remove('&');
+    EXPECT_EQ(a->toolTip(), *c.tip ? QString(c.tip) : ownText);
+  }
+  // Back at level 5 the entry and its tooltip are plain again.
+  session->context().data.user().level = 5;
+  window.showUser();
+  EXPECT_TRUE(window.entry("ChangeCustomer1")->isEnabled());
+  EXPECT_EQ(window.entry("ChangeCustomer1")->toolTip(), "Change Customer #");
+}
+
+TEST_F(MainWindowTest, StatusBarShowsFolderUserAndWhatJustHappened) {
+  auto session = start();
+  MainWindow window(session->context());
+  auto panel = [&](const char* name) { return window.findChild<QLabel*>(name)->text(); };
+  EXPECT_TRUE(panel("StatusFolder").contains(QString::fromStdString(m_dir.path()))) << panel("StatusFolder").toStdString();
+  EXPECT_EQ(panel("StatusUser"), "Level: 5");  // nobody logged on
+  session->context().data.user().name = "ANN";
+  session->context().data.user().level = 3;
+  window.showUser();
+  EXPECT_EQ(panel("StatusUser"), "User: ANN     Level: 3");
+
+  window.showNotice("Order 100301 saved");
+  EXPECT_EQ(panel("StatusHint"), "Order 100301 saved");
+  window.statusBar()->showMessage("Choose the printer");  // the hint of a control under the mouse
+  EXPECT_EQ(panel("StatusHint"), "Choose the printer");
+  window.statusBar()->clearMessage();
+  EXPECT_EQ(panel("StatusHint"), "Order 100301 saved");
+  window.showNotice("Company settings saved");
+  EXPECT_EQ(panel("StatusHint"), "Company settings saved");
+
+  // Saving the settings confirms it through the prompt.
+  session->context().data.user().level = 5;
+  window.entry("Setup1")->trigger();
+  auto* setup = window.findChild<SetupWindow*>();
+  ASSERT_NE(setup, nullptr);
+  setup->accept();
+  EXPECT_EQ(m_prompt.notices(), std::vector<std::string>{"Company settings saved"});
 }
 
 TEST_F(MainWindowTest, SetupOkRepaintsTheCompanyNameAndGivesTheReportsTheNewTopMargin) {

@@ -1,5 +1,6 @@
 // Who may open a menu entry: a minimum user level (refused with a message
-// or silently ignored), an exact level, and the company password.
+// or silently ignored), an exact level, and the company password. An entry
+// that would do nothing for the user is shown greyed, and says why.
 #pragma once
 
 #include <string>
@@ -37,6 +38,14 @@ struct MenuGate {
       case Level::kExactly: return userLevel == value;
     }
     return false;
+  }
+
+  // Why the user cannot use the entry, for its tooltip; empty when admitted.
+  std::string reason(int userLevel) const {
+    if (admits(userLevel)) return {};
+    const std::string yours = "; you are level " + std::to_string(userLevel);
+    if (level == Level::kExactly) return "Needs user level " + std::to_string(value) + yours;
+    return "Needs user level " + std::to_string(value) + " or higher" + yours;
   }
 };
 

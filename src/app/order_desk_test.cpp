@@ -7,7 +7,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QTimer>
 #include <functional>
 
 #include "app/main_window.h"
@@ -17,6 +16,7 @@
 #include "orders/windows/order_search_window.h"
 #include "parties/customer_search_window.h"
 #include "parties/customer_type_dialog.h"
+#include "testing/modal_driver.h"
 #include "testing/temp_folder.h"
 #include "ui/cursor_lease.h"
 #include "ui/scripted_prompt.h"
@@ -57,32 +57,6 @@ TEST(OrderDesk, OneFormAtATimeAndDeleteOrderRefusedWhileItIsOpen) {
   EXPECT_FALSE(window.orders().formOpen());
 }
 
-// Answers the modal windows of a flow as they come up, one action per kind
-// of window, until the flow is over.
-class ModalDriver {
- public:
-  explicit ModalDriver(std::function<bool(QWidget*)> act) : m_act(std::move(act)) {
-    QObject::connect(&m_timer, &QTimer::timeout, [this] {
-      QWidget* modal = QApplication::activeModalWidget();
-      if (!modal || modal == m_last) return;
-      m_last = modal;
-      // Acted on from a fresh call: the action may run a window of its own,
-      // which the next tick answers.
-      QTimer::singleShot(0, modal, [this, modal] {
-        if (m_act(modal)) ++m_answered;
-      });
-    });
-    m_timer.start(20);
-  }
-  int answered() const { return m_answered; }
-
- private:
-  std::function<bool(QWidget*)> m_act;
-  QTimer m_timer;
-  QPointer<QWidget> m_last;
-  int m_answered = 0;
-};
-
 // The Orders entry from end to end, as an order taker meets it: the order
 // search, Add with the counter on, the New Waybill proposal, the customer
 // search, the customer type question, and the order form on the new
@@ -112,7 +86,7 @@ TEST(OrderDesk, OrdersEntryAddsAnOrderFromTheCounterAndFillsItFromTheCustomer) {
   ASSERT_NE(session, nullptr);
   MainWindow window(session->context());
 
-  ModalDriver driver([](QWidget* modal) {
+  testing::ModalDriver driver([](QWidget* modal) {
     if (auto* search = qobject_cast<orders::OrderSearchWindow*>(modal)) {
       search->add();
     } else if (auto* number = qobject_cast<orders::NewWaybillDialog*>(modal)) {

@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QToolButton>
@@ -42,13 +41,6 @@ QWidget* withOrderSearch(QLineEdit* box, const OrderPicker& pick, QWidget* owner
 
 }  // namespace
 
-void closeChildWindow(QWidget& window) {
-  if (auto* sub = qobject_cast<QMdiSubWindow*>(window.parentWidget()))
-    sub->close();
-  else
-    window.close();
-}
-
 ChangeOrderWindow::ChangeOrderWindow(AppContext& context, OrderPicker pick, QWidget* parent)
     : QWidget(parent), m_ctx(context) {
   setObjectName("ChgOrderNumForm");
@@ -60,7 +52,7 @@ ChangeOrderWindow::ChangeOrderWindow(AppContext& context, OrderPicker pick, QWid
   form->addRow(tr("Old Order Number"), withOrderSearch(m_old, pick, this));
   form->addRow(tr("New Order Number"), m_new);
   layout->addLayout(form);
-  addOkCancelRow(*this, *layout, tr("OK"), m_ctx.prompt, [this] { change(); }, [this] { closeChildWindow(*this); });
+  addOkCancelRow(*this, *layout, tr("OK"), m_ctx.prompt, [this] { change(); }, [this] { close(); });
 }
 
 bool ChangeOrderWindow::change() {
@@ -89,7 +81,7 @@ CopyOrderWindow::CopyOrderWindow(AppContext& context, OrderPicker pick, QWidget*
   form->addRow(tr("Source Order No"), withOrderSearch(m_source, pick, this));
   form->addRow(tr("New Order No"), m_new);
   layout->addLayout(form);
-  addOkCancelRow(*this, *layout, tr("OK"), m_ctx.prompt, [this] { copy(); }, [this] { closeChildWindow(*this); });
+  addOkCancelRow(*this, *layout, tr("OK"), m_ctx.prompt, [this] { copy(); }, [this] { close(); });
   auto* status = new QStatusBar(this);
   status->setSizeGripEnabled(false);
   status->addWidget(new QLabel(tr("Last Copy:"), status));
@@ -123,7 +115,7 @@ DeleteOrderWindow::DeleteOrderWindow(AppContext& context, OrderPicker pick, QWid
   m_number = newKeyLineEdit("edtOrder", kOrderNumberLength, this);
   form->addRow(tr("Order Number"), withOrderSearch(m_number, pick, this));
   layout->addLayout(form);
-  addOkCancelRow(*this, *layout, tr("OK"), m_ctx.prompt, [this] { remove(); }, [this] { closeChildWindow(*this); });
+  addOkCancelRow(*this, *layout, tr("OK"), m_ctx.prompt, [this] { remove(); }, [this] { close(); });
 }
 
 bool DeleteOrderWindow::remove() {

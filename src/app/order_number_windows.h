@@ -67,7 +67,4 @@ class DeleteOrderWindow : public QWidget {
   QLineEdit* m_number;
 };
 
-// Closes a child window: its MDI frame when it has one.
-void closeChildWindow(QWidget& window);
-
 }  // namespace vantrel::app

@@ -397,6 +397,7 @@ void SetupWindow::accept() {
   m_ctx.settings = readCompanySettings(m_company->cursor());
   if (m_ctx.reports) m_ctx.reports->setWaybillLines(m_ctx.settings.topMargin / 10.0);
   emit settingsReloaded();
+  m_ctx.prompt.notify("Company settings saved");
   close();
 }
 

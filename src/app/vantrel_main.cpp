@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
     vantrel::app::runUpdateDatabase(session->context(), nullptr);
 
   vantrel::app::MainWindow window(session->context());
+  prompt.setNoticeHandler([&window](const QString& text) { window.showNotice(text); });
   window.showMaximized();
   bool ok = session->firstShow(window, [&] {
     vantrel::app::LogonDialog logon(session->context(), &window);

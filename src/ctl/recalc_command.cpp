@@ -44,6 +44,8 @@ class StreamPrompt : public ui::Prompt {
   std::optional<std::string> askText(std::string_view, std::string_view, std::string_view) override {
     return std::nullopt;
   }
+  // The command prints its own results: a desktop's confirmations would repeat them.
+  void notify(std::string_view) override {}
 
  private:
   std::ostream& m_err;

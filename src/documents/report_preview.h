@@ -1,10 +1,12 @@
-// The preview window of a report: pages drawn at page width, page
+// The preview window of a report: pages drawn at page width (or the whole
+// page, or a zoom the user chose with Ctrl+wheel or Ctrl+plus/minus), page
 // navigation, print setup, print, export to PDF and cancel. Pages are
 // made as the user reaches them, so the first one shows before the report
 // has read its last row; printing and export run the report again from
 // the start, so nothing but the pages seen is kept.
 #pragma once
 
+#include <QPointer>
 #include <QPrinter>
 #include <QWidget>
 #include <functional>
@@ -16,6 +18,11 @@
 class QLabel;
 class QScrollArea;
 class QComboBox;
+class QStatusBar;
+
+namespace vantrel::ui {
+class Prompt;
+}
 
 namespace vantrel::documents {
 
@@ -23,10 +30,13 @@ class ReportPreview : public QWidget {
   Q_OBJECT
 
  public:
-  enum class Zoom { kPageWidth, kWholePage, kActualSize };
+  enum class Zoom { kPageWidth, kWholePage, kActualSize, kPercent };
 
   // makeJob builds a fresh job of the report; the first one is made at once.
-  ReportPreview(JobFactory makeJob, const QString& title, int copies, QWidget* parent = nullptr);
+  // Failures and confirmations go through `prompt`. A parent keeps the
+  // window above it (it is still a window of its own).
+  ReportPreview(JobFactory makeJob, const QString& title, int copies, ui::Prompt& prompt,
+                QWidget* parent = nullptr);
   ~ReportPreview() override;
 
   int currentPage() const { return m_current + 1; }
@@ -39,10 +49,21 @@ class ReportPreview : public QWidget {
   void nextPage() { showPage(currentPage() + 1); }
   void lastPage();
   void setZoom(Zoom zoom);
+  Zoom zoom() const { return m_zoom; }
+  // The scale the page is drawn at, 100 = actual size; zooming in and out
+  // steps through the usual percentages from it.
+  int zoomPercent() const;
+  void setZoomPercent(int percent);
+  void zoomIn();
+  void zoomOut();
+  // Shows the window in front, taking clicks at once. Over a modal dialog
+  // (the one that asked for the report) it is modal too, until that
+  // dialog goes; then it is an ordinary window again.
+  void present();
   const Page& page(int number);  // 1-based, made on demand
   QString pageLabel() const;
 
-  // Writes the whole report to a PDF file; returns the page count.
+  // Writes the whole report to a PDF file and says where; returns the page count.
   int exportPdf(const QString& path);
   // Prints on the printer chosen in print setup (the system default at first).
   JobState print();
@@ -56,12 +77,16 @@ class ReportPreview : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   std::function<void()> guarded(std::function<void()> slot);
   bool makePagesUpTo(int count);
   void refresh();
+  double dotsPerInch() const;
+  void showZoomChoice();
+  void becomeModeless();
+  void tell(const QString& text);
   void printSetup();
   void printWithDialog();
   void exportWithDialog();
@@ -72,11 +97,15 @@ class ReportPreview : public QWidget {
   int m_current = 0;
   int m_copies = 1;
   Zoom m_zoom = Zoom::kPageWidth;
+  double m_percent = 100;  // the scale of Zoom::kPercent
+  ui::Prompt& m_prompt;
+  QPointer<QWidget> m_overModal;
   QPrinter m_printer;
   QLabel* m_image = nullptr;
   QScrollArea* m_scroll = nullptr;
   QLabel* m_pageLabel = nullptr;
   QComboBox* m_zoomBox = nullptr;
+  QStatusBar* m_status = nullptr;
 };
 
 }  // namespace vantrel::documents

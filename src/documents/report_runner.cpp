@@ -60,7 +60,7 @@ JobState ReportRunner::run(const ReportRequest& request) {
   QString title = QString::fromStdString(request.windowTitle);
   ReportPreview* preview = nullptr;
   waitFor([&] {
-    preview = new ReportPreview(factory, title, request.copies);  // makes the first page
+    preview = new ReportPreview(factory, title, request.copies, m_prompt, m_previewOwner);  // makes the first page
     return JobState::kCompleted;
   });
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -72,7 +72,7 @@ JobState ReportRunner::run(const ReportRequest& request) {
   connect(preview, &ReportPreview::closed, this, [this](const QString& t) { outputEnded(t); });
   connect(preview, &ReportPreview::printed, this, [this](const QString& t, JobState) { outputEnded(t); });
   m_preview = preview;
-  preview->show();
+  preview->present();
   return JobState::kCompleted;
 }
 
@@ -106,6 +106,7 @@ JobState ReportRunner::runToPdf(const ReportRequest& request, const QString& pat
       written = writePdf(job, path, title);
       return JobState::kCompleted;
     });
+    m_prompt.notify(tr("PDF written to %1").arg(path).toStdString());
   } catch (...) {
     outputEnded(title);
     throw;

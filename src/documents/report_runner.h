@@ -17,6 +17,7 @@
 #include "documents/report_request.h"
 
 class QPrinter;
+class QWidget;
 
 namespace vantrel::ui {
 class Prompt;
@@ -60,6 +61,9 @@ class ReportRunner : public QObject {
   void setInvoiceClosedHandler(std::function<void()> handler) { m_invoiceClosed = std::move(handler); }
   // The preview window of the last run, while it is open.
   ReportPreview* lastPreview() const;
+  // The window previews belong to (the main window), so that a window
+  // manager keeps them in front of it; they are windows of their own.
+  void setPreviewOwner(QWidget* owner) { m_previewOwner = owner; }
 
  signals:
   // After the closing events ran for a preview that closed or a print that ended.
@@ -76,6 +80,7 @@ class ReportRunner : public QObject {
   int m_topMarginTwips = 0;
   std::function<void()> m_invoiceClosed;
   QPointer<ReportPreview> m_preview;
+  QPointer<QWidget> m_previewOwner;
 };
 
 }  // namespace vantrel::documents

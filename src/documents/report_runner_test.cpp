@@ -5,7 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
 #include <QGuiApplication>
+#include <QScrollArea>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QWheelEvent>
+#include <functional>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QScreen>
@@ -90,9 +100,108 @@ TEST_F(ReportRunnerTest, PreviewOpensAtPageWidthAndPagesOnDemand) {
   std::string pdf = m_dir.file("export.pdf");
   EXPECT_EQ(preview->exportPdf(QString::fromStdString(pdf)), 3);
   EXPECT_EQ(pdfPages(pdf), 3);
+  // The export says where the file went, in the preview and on the desktop's status bar.
+  const std::string written = "PDF written to " + pdf + " (3 pages)";
+  EXPECT_EQ(m_prompt.notices(), std::vector<std::string>{written});
+  EXPECT_EQ(preview->findChild<QStatusBar*>()->currentMessage().toStdString(), written);
   preview->close();
   QCoreApplication::processEvents();
   EXPECT_EQ(m_runner.lastPreview(), nullptr);  // freed on close
+}
+
+// The first page is drawn at the width the window gives it, not at the
+// size the view had before the window was laid out.
+TEST_F(ReportRunnerTest, TheFirstPageIsDrawnAtPageWidth) {
+  m_runner.run(m_request);
+  ReportPreview* preview = m_runner.lastPreview();
+  ASSERT_NE(preview, nullptr);
+  QApplication::processEvents();
+  auto* scroll = preview->findChild<QScrollArea*>();
+  ASSERT_NE(scroll, nullptr);
+  const int room = scroll->viewport()->width() - 24;
+  EXPECT_GT(room, 500);
+  EXPECT_NEAR(scroll->widget()->width(), room, 2);
+  EXPECT_EQ(preview->findChild<QComboBox*>()->currentText(), "Page Width");
+  preview->close();
+}
+
+TEST_F(ReportRunnerTest, CtrlWheelAndCtrlPlusMinusZoomInSteps) {
+  m_runner.run(m_request);
+  ReportPreview* preview = m_runner.lastPreview();
+  ASSERT_NE(preview, nullptr);
+  QApplication::setActiveWindow(preview);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(preview));
+  QWidget* view = preview->findChild<QScrollArea*>()->viewport();
+  auto wheel = [view](int delta, Qt::KeyboardModifiers modifiers) {
+    QPointF at(view->width() / 2.0, view->height() / 2.0);
+    QWheelEvent event(at, view->mapToGlobal(at), {}, {0, delta}, Qt::NoButton, modifiers, Qt::NoScrollPhase,
+                      false);
+    QApplication::sendEvent(view, &event);
+  };
+  struct Case {
+    const char* input;
+    std::function<void()> act;
+    int percent;
+  };
+  const Case cases[] = {
+      {"Ctrl+wheel up", [&] { wheel(120, Qt::ControlModifier); }, 110},
+      {"Ctrl+wheel down", [&] { wheel(-120, Qt::ControlModifier); }, 90},
+      {"wheel without Ctrl scrolls", [&] { wheel(-120, Qt::NoModifier); }, 100},
+      {"Ctrl+plus", [&] { QTest::keyClick(preview, Qt::Key_Plus, Qt::ControlModifier); }, 110},
+      {"Ctrl+= (plus without Shift)", [&] { QTest::keyClick(preview, Qt::Key_Equal, Qt::ControlModifier); }, 110},
+      {"Ctrl+minus", [&] { QTest::keyClick(preview, Qt::Key_Minus, Qt::ControlModifier); }, 90},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    preview->setZoom(ReportPreview::Zoom::kActualSize);
+    ASSERT_EQ(preview->zoomPercent(), 100);
+    c.act();
+    EXPECT_EQ(preview->zoomPercent(), c.percent);
+    EXPECT_EQ(preview->findChild<QComboBox*>()->currentText(), QString("%1%").arg(c.percent));
+  }
+  // From page width, zooming steps on from the scale the page has.
+  preview->setZoom(ReportPreview::Zoom::kPageWidth);
+  const int pageWidth = preview->zoomPercent();
+  preview->zoomIn();
+  EXPECT_GT(preview->zoomPercent(), pageWidth);
+  for (int i = 0; i < 30; ++i) preview->zoomOut();
+  EXPECT_EQ(preview->zoomPercent(), 25);
+  preview->close();
+}
+
+// A report asked for from a modal dialog: the preview takes clicks at once,
+// and stays usable as an ordinary window after the dialog has gone.
+TEST_F(ReportRunnerTest, APreviewOpenedFromAModalDialogTakesClicksAtOnce) {
+  QWidget owner;
+  owner.resize(800, 600);
+  owner.show();
+  m_runner.setPreviewOwner(&owner);
+  QDialog dialog(&owner);
+  dialog.setModal(true);
+  QPointer<ReportPreview> preview;
+  int pageAfterClick = 0;
+  QTimer::singleShot(0, &dialog, [&] {
+    m_runner.run(m_request);
+    preview = m_runner.lastPreview();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(QGuiApplication::modalWindow(), preview->windowHandle());
+    QWidget* next = nullptr;
+    for (QToolButton* b : preview->findChildren<QToolButton*>())
+      if (b->text() == ">") next = b;
+    ASSERT_NE(next, nullptr);
+    QTest::mouseClick(next, Qt::LeftButton);
+    pageAfterClick = preview->currentPage();
+    dialog.accept();
+  });
+  dialog.exec();
+  QApplication::processEvents();
+  EXPECT_EQ(pageAfterClick, 2);
+  ASSERT_TRUE(preview);
+  EXPECT_TRUE(preview->isVisible());
+  EXPECT_EQ(preview->windowModality(), Qt::NonModal);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(preview->parentWidget(), &owner);
+  preview->close();
 }
 
 TEST_F(ReportRunnerTest, ClosingEventsSwitchThePrinterFlagsOffAndAskTheInvoiceQuestion) {

@@ -73,6 +73,7 @@ RecalcReport ProfitRecalc::recalculate(RatingLookups& lookups) {
   }
   order.post();
   report.outcome = RecalcOutcome::kPosted;
+  m_data.prompt().notify("Order " + trimmed(order.asString("ORDER_NUM")) + " saved");
   return report;
 }
 

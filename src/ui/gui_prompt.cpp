@@ -96,6 +96,10 @@ Button GuiPrompt::ask(const Question& question) {
   return chosen != answers.end() ? chosen->second : question.defaultButton;
 }
 
+void GuiPrompt::notify(std::string_view text) {
+  if (m_notices) m_notices(toQString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+}
+
 std::optional<std::string> GuiPrompt::askText(std::string_view question, std::string_view initial,
                                               std::string_view title) {
   bool ok = false;

@@ -1,6 +1,7 @@
-// Prompt: the one way the program talks to the user in message boxes:
+// Prompt: the one way the program talks to the user: message boxes with
 // notices, warnings, errors, questions with a chosen default button and
-// questions that take a line of text. Windows and rules receive a Prompt
+// questions that take a line of text, and confirmations of what just
+// happened that need no answer. Windows and rules receive a Prompt
 // and never open a message box themselves, so every rule runs in a test
 // against ScriptedPrompt. Plain C++: rules that use it need no Qt.
 #pragma once
@@ -41,6 +42,9 @@ class Prompt {
   // A line of text; nullopt when the user cancelled.
   virtual std::optional<std::string> askText(std::string_view question, std::string_view initial = {},
                                              std::string_view title = {}) = 0;
+  // Says what just happened ("Order 100301 saved", "PDF written to ...")
+  // without stopping the user: the desktop shows it in the status bar.
+  virtual void notify(std::string_view text) = 0;
 
   void info(std::string_view text, std::string_view title = {}) { message(Icon::kInformation, text, title); }
   void warning(std::string_view text, std::string_view title = {}) { message(Icon::kWarning, text, title); }

@@ -157,5 +157,25 @@ TEST(GuiPromptTest, TextQuestionReturnsTheTypedTextOrNothingOnEscape) {
   prompt.info("Done");  // returns once OK is pressed
 }
 
+// Confirmations stop nobody: the desktop's handler gets them on one line,
+// no box opens, and before a handler is installed they go nowhere.
+TEST(GuiPromptTest, ConfirmationsGoToTheHandlerWithoutABox) {
+  GuiPrompt prompt;
+  prompt.notify("Order 100301 saved");  // no handler yet: nothing happens, nothing waits
+  std::vector<QString> shown;
+  prompt.setNoticeHandler([&](const QString& text) { shown.push_back(text); });
+  prompt.notify("PDF written to /tmp/a.pdf");
+  prompt.notify("Settings saved\rfor every desktop");
+  EXPECT_EQ(shown, (std::vector<QString>{"PDF written to /tmp/a.pdf", "Settings saved for every desktop"}));
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+  ScriptedPrompt scripted;
+  scripted.notify("Order 100301 saved");
+  EXPECT_TRUE(scripted.records().empty());  // kept apart from the boxes
+  EXPECT_EQ(scripted.notices(), std::vector<std::string>{"Order 100301 saved"});
+  scripted.clear();
+  EXPECT_TRUE(scripted.notices().empty());
+}
+
 }  // namespace
 }  // namespace vantrel::ui

@@ -65,6 +65,8 @@ std::optional<std::string> ScriptedPrompt::askText(std::string_view question, st
   return text;
 }
 
+void ScriptedPrompt::notify(std::string_view text) { m_notices.emplace_back(text); }
+
 std::vector<std::string> ScriptedPrompt::texts() const {
   std::vector<std::string> out;
   out.reserve(m_records.size());
@@ -80,6 +82,7 @@ const ScriptedPrompt::Record& ScriptedPrompt::last() const {
 void ScriptedPrompt::clear() {
   m_records.clear();
   m_faults.clear();
+  m_notices.clear();
 }
 
 }  // namespace vantrel::ui

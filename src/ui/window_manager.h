@@ -1,9 +1,12 @@
 // Child windows of the main window's MDI area that exist once: asking for
 // a window that is open brings it forward (back to normal size when it was
 // minimised) instead of creating a second one; closing it frees it, and
-// the next request creates it afresh. Modal dialogs are created on the
-// heap, run, and freed when they close (execModal); a window that must be
-// finished before its caller goes on is waited for (waitUntilClosed).
+// the next request creates it afresh. However a child window closes (its
+// own Close or Cancel, Escape, the frame's close box, Close All), its frame
+// goes with it: a window never leaves an empty frame behind. Modal dialogs
+// are created on the heap, run, and freed when they close (execModal); a
+// window that must be finished before its caller goes on is waited for
+// (waitUntilClosed).
 #pragma once
 
 #include <QPointer>
@@ -35,6 +38,11 @@ class WindowManager {
   // The open child known as `key`, or nullptr.
   QWidget* find(const QString& key) const;
   bool isOpen(const QString& key) const { return find(key) != nullptr; }
+
+  // Asks every child window of the area to close, the last one opened
+  // first. A window that refuses (the user kept its changes to put right)
+  // stays open; returns false then.
+  bool closeAll();
 
  private:
   QMdiArea& m_area;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QDialog>
 #include <QImage>
 #include <QLabel>
@@ -7,7 +9,9 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QTimer>
+#include <QTest>
 #include <QVBoxLayout>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -62,6 +66,100 @@ TEST(WindowManagerTest, AChildWindowExistsOnceAndComesForwardWhenAskedAgain) {
       engine::Error);
   EXPECT_FALSE(windows.isOpen("broken"));
   EXPECT_EQ(area.subWindowList().size(), 2);
+}
+
+void settle() {
+  for (int i = 0; i < 3; ++i) {
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+// However the content of a child window leaves, its frame goes with it and
+// the next request makes the window afresh; minimising is not leaving.
+TEST(WindowManagerTest, AWindowThatClosesItselfTakesItsFrameAlong) {
+  struct Case {
+    const char* how;
+    bool dialog;
+    std::function<void(QWidget&)> leave;
+  };
+  const Case cases[] = {
+      {"close()", false, [](QWidget& w) { w.close(); }},
+      {"close() on a window freed on close", false,
+       [](QWidget& w) {
+         w.setAttribute(Qt::WA_DeleteOnClose);
+         w.close();
+       }},
+      {"a dialog's reject()", true, [](QWidget& w) { static_cast<QDialog&>(w).reject(); }},
+      {"a dialog's accept()", true, [](QWidget& w) { static_cast<QDialog&>(w).accept(); }},
+      {"Escape in a dialog", true, [](QWidget& w) { QTest::keyClick(&w, Qt::Key_Escape); }},
+      {"Escape in a window", false, [](QWidget& w) { QTest::keyClick(&w, Qt::Key_Escape); }},
+      {"deleteLater()", false, [](QWidget& w) { w.deleteLater(); }},
+  };
+  QMdiArea area;
+  area.resize(800, 600);
+  ASSERT_TRUE(testing::showActive(area));
+  WindowManager windows(area);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    int created = 0;
+    auto make = [&]() -> QWidget* {
+      ++created;
+      return c.dialog ? new QDialog : new QWidget;
+    };
+    QWidget& first = windows.show("w", make);
+    first.parentWidget()->showMinimized();
+    settle();
+    EXPECT_EQ(area.subWindowList().size(), 1);
+    EXPECT_EQ(&windows.show("w", make), &first);
+
+    c.leave(first);
+    settle();
+    EXPECT_TRUE(area.subWindowList().isEmpty());
+    EXPECT_FALSE(windows.isOpen("w"));
+    QWidget& again = windows.show("w", make);
+    EXPECT_EQ(created, 2);
+    EXPECT_TRUE(again.isVisible());
+    EXPECT_EQ(area.subWindowList().size(), 1);
+    again.parentWidget()->close();
+    settle();
+  }
+}
+
+// A window that refuses to close (what was typed must be put right first)
+// keeps its frame, whichever way the user tried.
+TEST(WindowManagerTest, AWindowThatRefusesToCloseKeepsItsFrame) {
+  QMdiArea area;
+  area.resize(800, 600);
+  ASSERT_TRUE(testing::showActive(area));
+  WindowManager windows(area);
+  struct Stubborn : QWidget {
+    bool refuse = true;
+    void closeEvent(QCloseEvent* e) override {
+      if (refuse) e->ignore();
+    }
+  };
+  auto& stubborn = windows.showWindow<Stubborn>("stubborn", [] { return new Stubborn; });
+  auto* frame = qobject_cast<QMdiSubWindow*>(stubborn.parentWidget());
+  const std::pair<const char*, std::function<void()>> ways[] = {
+      {"close()", [&] { stubborn.close(); }},
+      {"the frame's close box", [&] { frame->close(); }},
+      {"Escape", [&] { QTest::keyClick(&stubborn, Qt::Key_Escape); }},
+      {"close all", [&] { EXPECT_FALSE(windows.closeAll()); }},
+  };
+  for (const auto& [way, close] : ways) {
+    SCOPED_TRACE(way);
+    close();
+    settle();
+    ASSERT_EQ(area.subWindowList().size(), 1);
+    EXPECT_EQ(windows.find("stubborn"), &stubborn);
+    EXPECT_TRUE(stubborn.isVisible());
+  }
+  stubborn.refuse = false;
+  EXPECT_TRUE(windows.closeAll());
+  settle();
+  EXPECT_TRUE(area.subWindowList().isEmpty());
+  EXPECT_FALSE(windows.isOpen("stubborn"));
 }
 
 TEST(WindowManagerTest, AModalDialogIsFreedWhenItCloses) {
