@@ -348,7 +348,7 @@ TEST_F(GridTest, CellsEditTheCurrentRecordAndMovingOnPostsIt) {
   EXPECT_EQ(cell(0, 1), "Acme Air");
   EXPECT_EQ(cell(0, 2), "99.50");
   EXPECT_FALSE(model.setData(model.index(0, 2), "lots"));
-  EXPECT_EQ(prompt.texts(), std::vector<std::string>{"'lots' is not a valid number."});
+  EXPECT_EQ(prompt.texts(), std::vector<std::string>{"'lots' is not a valid number for BALANCE."});
 
   key(Qt::Key_Down);  // posts, then moves
   EXPECT_EQ(customers->stored("1001", "NAME"), "Acme Air");
