@@ -12,6 +12,7 @@
 #include <QWheelEvent>
 #include <QWidget>
 #include <algorithm>
+#include <exception>
 
 #include "engine/error.h"
 #include "ui/field_text.h"
@@ -157,7 +158,7 @@ void BoundControl::writePending() {
   if (!m_modified) return;
   try {
     writeValue();
-  } catch (const engine::Error& e) {
+  } catch (const std::exception& e) {
     // Leaving the box, the window's own write on leaving it, its post, and
     // the box it left when the focus comes back all meet the same refused
     // text: the user hears of it once, until the focus is back here.
