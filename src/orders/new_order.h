@@ -32,7 +32,7 @@ inline constexpr const char* kAbandonedOrderNumber = "_DELETE_ME";
 inline constexpr const char* kBlankOrderNumberText =
     "Cannot Add a blank HAWB #. Please enter a number in the search box.";
 inline constexpr const char* kDollarPercentText = "Customer Number cannot have $ or %";
-inline constexpr const char* kSpaceQuoteAmpersandText = "Waybill Number with space, ' or && is not allowed!";
+inline constexpr const char* kSpaceQuoteAmpersandText = "Waybill Number with space, ' or & is not allowed!";
 inline constexpr const char* kOrderExistsText = "Waybill Already Exists! - Select a New Number";
 inline constexpr const char* kOrderCancelledText = "Order Cancelled. Please start over";
 

@@ -71,7 +71,7 @@ TEST(NewOrderNumber, TypedNumbersAreCheckedFromTheLeftAndKeyedToTenCharacters) {
 
   EXPECT_STREQ(refusalText(R::kBlank), "Cannot Add a blank HAWB #. Please enter a number in the search box.");
   EXPECT_STREQ(refusalText(R::kDollarOrPercent), "Customer Number cannot have $ or %");
-  EXPECT_STREQ(refusalText(R::kSpaceQuoteOrAmpersand), "Waybill Number with space, ' or && is not allowed!");
+  EXPECT_STREQ(refusalText(R::kSpaceQuoteOrAmpersand), "Waybill Number with space, ' or & is not allowed!");
 
   EXPECT_EQ(orderNumberKey("  123 "), "123       ");
   EXPECT_EQ(orderNumberKey("ABCDEFGHIJKL"), "ABCDEFGHIJ");

@@ -51,6 +51,10 @@ TEST(OrderLockRuleTest, LockedByInvoiceOptionOrLowLevelWithOpenSectionsStillEdit
                          c.deliveryAudit, c.transferFromAudit, c.transferToAudit};
     OrderLock lock = decideOrderLock(facts);
     EXPECT_EQ(lock.locked, c.locked);
+    // The user level is the reason that holds whatever the order.
+    EXPECT_EQ(lock.reason, !c.locked    ? ""
+                           : c.level < 2 ? kLockedForUserLevelText
+                                         : kLockedInvoicedText);
 
     FieldLock lockedOrOpen = c.locked ? FieldLock::kReadOnly : FieldLock::kEditable;
     for (const char* field : {"PIK_NAME", "WRATE_AF", "AIR_AWBNUM", "CCN_AMT", "STATUS", "SPECIAL_IN"}) {

@@ -112,6 +112,7 @@ OrderLock decideOrderLock(const OrderLockFacts& facts) {
   // Levels 0 and 1 may look but not change; level 3 (satellite office) may.
   const bool readOnlyUser = facts.userLevel < 2;
   lock.locked = (facts.lockInvoicedOption && facts.invoiced) || readOnlyUser;
+  if (lock.locked) lock.reason = readOnlyUser ? kLockedForUserLevelText : kLockedInvoicedText;
   // The openings below are for invoiced orders; a read-only user changes
   // nothing, so no box keeps its own state and no section reopens.
   if (readOnlyUser) return lock;

@@ -79,8 +79,15 @@ enum class FieldLock {
   kEditable,  // editable, window-text colour (and enabled)
 };
 
+// Why typing into a locked order does nothing, said once to the user.
+inline constexpr const char* kLockedForUserLevelText =
+    "This order is locked: your user level lets you look at orders but not change them.";
+inline constexpr const char* kLockedInvoicedText =
+    "This order is locked: it has been invoiced, and Setup locks invoiced orders.";
+
 struct OrderLock {
   bool locked = false;
+  std::string reason;  // one of the texts above while locked
   // Upper-case field names the rule never touches (CUST_NUM, NOTETEXT, ...).
   std::vector<std::string> kept;
   // Upper-case field names made editable and enabled whatever the lock.

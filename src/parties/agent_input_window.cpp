@@ -46,7 +46,7 @@ const std::vector<ui::FormField> kAgentFields = {
     {"TSA", "TSA Compliance"},
     {"INS_EXP", "TSA Exp. Date"},
     {"INS_EXP_DT", "Insurance Exp. Date"},
-    {"PASSWORD", "Password"},
+    {"PASSWORD", "Password", ui::FieldKind::kPassword},
     {"FREIGHTNO", "Freight Acct #"},
     {"AIR_CODE", "Airline Code"},
     {"DRIV_PAY", "Paid by %"},

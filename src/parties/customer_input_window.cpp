@@ -45,7 +45,7 @@ const std::vector<ui::FormField> kIdentity = {
     {"EMAIL", "E-mail"},
     {"WEBSITE", "Web Site"},
     {"SMS_NUM", "Text Message #"},
-    {"CUST_PWD", "Web Password"},
+    {"CUST_PWD", "Web Password", ui::FieldKind::kPassword},
 };
 
 const std::vector<ui::FormField> kBilling = {

@@ -5,6 +5,8 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <functional>
+#include <memory>
 
 #include "parties/agent_input_window.h"
 #include "parties/agent_search_window.h"
@@ -241,6 +243,49 @@ TEST_F(InputWindowTest, TheAgentWindowCompletesAnAgentAddedInTheSearchOrDropsIt)
     if (keep) {
       EXPECT_EQ(row->asString("NAME"), "ALPHA BRAVO");
     }
+  }
+}
+
+// The web side reads the password as stored: the windows only hide it.
+TEST_F(InputWindowTest, WebPasswordsAreMaskedOnTheScreenAndStoredAsTyped) {
+  struct Case {
+    const char* window;
+    const char* table;
+    const char* keyField;
+    const char* key;
+    const char* passwordField;
+  };
+  const Case cases[] = {
+      {"customer", "CUSTOMER", "CUST_NUM", "ACME", "CUST_PWD"},
+      {"agent", "AGENTS", "AIRPORT", "ORD", "PASSWORD"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.window);
+    std::unique_ptr<QWidget> window;
+    QLineEdit* box = nullptr;
+    std::function<void()> post;
+    if (std::string(c.window) == "customer") {
+      auto* customer = new CustomerInputWindow(*m_data, c.key, ' ');
+      window.reset(customer);
+      box = qobject_cast<QLineEdit*>(customer->fieldWidget(c.passwordField));
+      post = [customer] { customer->navigator()->press(ui::NavigatorButton::kPost); };
+    } else {
+      ui::CursorLease hold(*m_data, "Agents", "AIRPORT");
+      auto* agent = new AgentInputWindow(*m_data, std::move(hold), c.key);
+      window.reset(agent);
+      box = qobject_cast<QLineEdit*>(agent->form()->widget(c.passwordField));
+      post = [agent] { agent->navigator()->press(ui::NavigatorButton::kPost); };
+    }
+    window->show();
+    ASSERT_TRUE(box);
+    typeInto(box, "Se+cret9");
+    EXPECT_EQ(box->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(box->displayText().contains("cret"));
+    post();
+    auto row = stored(c.table, c.keyField, c.key);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->asString(c.passwordField), "Se+cret9");
+    window.reset();
   }
 }
 

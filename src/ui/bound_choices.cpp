@@ -53,7 +53,11 @@ void BoundLookupCombo::fillItems() {
 }
 
 void BoundLookupCombo::showPopup() {
-  if (canChange()) QComboBox::showPopup();
+  if (canChange()) {
+    QComboBox::showPopup();
+  } else {
+    startChange();  // refused: lets the window say why
+  }
 }
 
 void BoundLookupCombo::keyPressEvent(QKeyEvent* event) {
@@ -68,7 +72,17 @@ void BoundLookupCombo::keyPressEvent(QKeyEvent* event) {
       case Qt::Key_Escape:
         event->ignore();
         return;
+      case Qt::Key_Up:
+      case Qt::Key_Down:
+      case Qt::Key_PageUp:
+      case Qt::Key_PageDown:
+      case Qt::Key_Home:
+      case Qt::Key_End:
+        startChange();  // refused: lets the window say why
+        event->accept();
+        return;
       default:
+        if (!event->text().isEmpty() && event->text().at(0).isPrint()) startChange();
         event->accept();
         return;
     }

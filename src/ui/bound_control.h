@@ -3,11 +3,14 @@
 // moves, is reset or changes state, asks the source for an edit before the
 // user's first change, writes the control's text into the record buffer
 // when the user leaves it, and carries the read-only state of the lock
-// rule (no changes, blue text). The widgets are in bound_edits.h and
-// bound_choices.h.
+// rule (no changes, blue text). A text the field refuses is told once, in
+// the words of the box's caption. The wheel over a control without the
+// focus scrolls the form instead of changing the value. The widgets are in
+// bound_edits.h and bound_choices.h.
 #pragma once
 
 #include <QPointer>
+#include <QString>
 #include <string>
 #include <vector>
 
@@ -37,6 +40,9 @@ class BoundControl {
   bool canChange() const;
   // The control holds a change not yet written into the record buffer.
   bool hasPendingChange() const { return m_modified; }
+  // What the user reads next to the control: its form label, a label that
+  // names it as buddy, a check box's own text; else the field's name.
+  QString caption() const;
 
  protected:
   // Throws engine::Error(kFieldNotFound) for a field the cursor lacks.
@@ -51,6 +57,7 @@ class BoundControl {
   engine::Cursor& boundCursor() const { return m_source->cursor(); }
 
   // Before the user's first change: false when the change must not happen.
+  // A change refused by the lock rule is reported to the source.
   bool startChange();
   void markPending() { m_modified = true; }
   bool isShowing() const { return m_showing; }
@@ -59,6 +66,8 @@ class BoundControl {
   // The user left the control: writes a change; a failure is shown through
   // the prompt, the text stays and the focus comes back.
   void commit();
+  // A text the field cannot take, in the user's words (see storeTyped).
+  void storeTypedText(const std::string& text);
 
   virtual void showValue() = 0;   // puts the field's value into the widget
   virtual void writeValue() = 0;  // puts the widget's value into the record buffer
@@ -69,6 +78,8 @@ class BoundControl {
 
  private:
   friend class DataSource;
+  // Writes the change; a text the field refuses is told once and ends in
+  // engine::AbortOperation, so the caller stops without a second message.
   void writePending();
   void discardPending() { m_modified = false; }
   void sourceGone();
@@ -82,6 +93,7 @@ class BoundControl {
   bool m_locked = false;
   bool m_modified = false;
   bool m_showing = false;
+  bool m_refusalTold = false;  // told, and the focus is not back yet
 };
 
 // Locks (read-only, blue) or unlocks every bound control under `root`,

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QFormLayout>
+#include <QLabel>
 #include <QPalette>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include "engine/date.h"
 #include "engine/error.h"
@@ -17,6 +22,24 @@ namespace {
 
 using engine::CursorState;
 using testing::tabTo;
+
+// Writes the record whenever one of `boxes` is left, before the box itself
+// handles leaving: what a window with rules on leaving a field does.
+class WindowWritesOnLeaving : public QObject {
+ public:
+  WindowWritesOnLeaving(DataSource& source, Prompt& prompt, std::initializer_list<QWidget*> boxes)
+      : m_source(source), m_prompt(prompt) {
+    for (QWidget* box : boxes) box->installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::FocusOut) runGuarded(m_prompt, [this] { m_source.updateRecord(); });
+    return false;
+  }
+
+ private:
+  DataSource& m_source;
+  Prompt& m_prompt;
+};
 
 class BoundControlsTest : public ::testing::Test {
  protected:
@@ -183,7 +206,7 @@ TEST_F(BoundControlsTest, DateBoxTakesTodayOnF8AndEmptyOrTypedDates) {
   replaceText(since, "13/45/2026");
   tabTo(*name);
   EXPECT_EQ(prompt.texts(),
-            std::vector<std::string>{"'13/45/2026' is not a valid date. Type the date as mm/dd/yyyy."});
+            std::vector<std::string>{"'13/45/2026' is not a valid date for SINCE. Type the date as mm/dd/yyyy."});
   EXPECT_EQ(since->text(), "13/45/2026");  // the input stays for correcting
   EXPECT_TRUE(since->hasPendingChange());
   EXPECT_EQ(cursor->asString("SINCE"), "");
@@ -210,7 +233,7 @@ TEST_F(BoundControlsTest, MoneyFieldsShowTheMoneyFormatExceptWhileTyped) {
 
   replaceText(balance, "12a");
   tabTo(*name);
-  EXPECT_EQ(prompt.texts(), std::vector<std::string>{"'12a' is not a valid number."});
+  EXPECT_EQ(prompt.texts(), std::vector<std::string>{"'12a' is not a valid number for BALANCE."});
   EXPECT_DOUBLE_EQ(cursor->asFloat("BALANCE"), 2500);
 
   cursor->cancel();
@@ -227,6 +250,9 @@ TEST_F(BoundControlsTest, LockedControlsRefuseChangesAndShowBlueText) {
   auto* since = add<BoundDateEdit>(*source, "SINCE");
   ASSERT_TRUE(testing::showActive(window));
   const QColor normal = name->palette().color(QPalette::Text);
+  std::vector<std::string> refused;  // what the window hears, to say why nothing happens
+  QObject::connect(source.get(), &DataSource::lockedChangeRefused,
+                   [&](const std::string& field) { refused.push_back(field); });
 
   setControlsLocked(window, true, {"since"});
   for (BoundControl* c : std::initializer_list<BoundControl*>{name, notes, inactive, status}) {
@@ -246,12 +272,17 @@ TEST_F(BoundControlsTest, LockedControlsRefuseChangesAndShowBlueText) {
   EXPECT_FALSE(inactive->isChecked());
   EXPECT_EQ(status->currentText(), "Delivered");
   EXPECT_EQ(cursor->state(), CursorState::kBrowse);
+  EXPECT_EQ(refused, (std::vector<std::string>{"NAME", "NOTES", "INACTIVE", "STATUS"}));
 
+  refused.clear();
   name->setLocked(false);
   EXPECT_NE(name->palette().color(QPalette::Text), QColor(Qt::blue));
   EXPECT_EQ(name->palette().color(QPalette::Text), normal);
   typeInto(name, "X");  // Tab selected the text: the key replaces it
   EXPECT_EQ(name->text(), "X");
+  since->setFocus();
+  QTest::keyClick(since, Qt::Key_F8);
+  EXPECT_TRUE(refused.empty());
 }
 
 TEST_F(BoundControlsTest, CheckBoxAndLookupListWriteAtOnce) {
@@ -318,6 +349,116 @@ TEST_F(BoundControlsTest, AControlOutlivingItsSourceStaysQuiet) {
   EXPECT_EQ(name->text(), "ACME");
   EXPECT_TRUE(name->isReadOnly());
   EXPECT_THROW(BoundLineEdit(*source, "NO_SUCH"), engine::Error);
+}
+
+// A window that also writes the record when a box is left (as the order
+// form does before its rules run) meets the same refused text as the box
+// itself: the user hears of it once per leaving, in the caption's words.
+TEST_F(BoundControlsTest, ARefusedTextIsToldOnceEachTimeTheBoxIsLeft) {
+  auto* form = new QWidget(&window);
+  auto* formLayout = new QFormLayout(form);
+  layout->addWidget(form);
+  auto* balance = new BoundNumberEdit(*source, "BALANCE", form);
+  formLayout->addRow(QStringLiteral("&Balance:"), balance);
+  auto* since = add<BoundDateEdit>(*source, "SINCE");
+  auto* sinceLabel = new QLabel(QStringLiteral("Customer &Since"), &window);
+  sinceLabel->setBuddy(since);
+  auto* pieces = add<BoundLineEdit>(*source, "PIECES");  // a plain box on a number, no label
+  auto* name = add<BoundLineEdit>(*source, "NAME");
+  WindowWritesOnLeaving writer(*source, prompt, {balance, since, pieces});
+  ASSERT_TRUE(testing::showActive(window));
+
+  struct Case {
+    QLineEdit* box;
+    const char* typed;
+    const char* told;
+  };
+  const Case cases[] = {
+      {balance, "12a", "'12a' is not a valid number for Balance."},
+      {balance, "99999999999", "Balance takes at most 9 digits before the decimal point"},
+      {since, "02/31/2025", "'02/31/2025' is not a valid date for Customer Since. Type the date as mm/dd/yyyy."},
+      {pieces, "1.2.3", "'1.2.3' is not a valid number for PIECES."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    prompt.clear();
+    replaceText(c.box, c.typed);
+    tabTo(*name);
+    EXPECT_EQ(prompt.texts(), std::vector<std::string>{c.told});
+    EXPECT_TRUE(c.box->hasFocus());  // back for correcting
+    EXPECT_EQ(c.box->text(), c.typed);
+
+    tabTo(*name);  // leaving again is a new fault to hear of
+    EXPECT_EQ(prompt.texts().size(), 2u);
+    runGuarded(prompt, [&] { source->post(); });  // Save from the tool bar: the box keeps the focus
+    EXPECT_EQ(prompt.texts(), (std::vector<std::string>{c.told, c.told, c.told}));
+    EXPECT_EQ(cursor->state(), CursorState::kEdit);  // nothing was posted
+    EXPECT_EQ(folder.stored("1001", "BALANCE"), "1234567.50");
+    QApplication::processEvents();
+    source->cancel();
+    EXPECT_NE(c.box->text(), c.typed);  // the stored value again
+  }
+}
+
+// Scrolling the form with the pointer over a control it did not focus
+// neither picks an entry, ticks a box nor starts an edit: the form scrolls.
+TEST_F(BoundControlsTest, TheWheelOverAControlWithoutTheFocusScrollsTheForm) {
+  auto* area = new QScrollArea(&window);
+  layout->addWidget(area);
+  auto* page = new QWidget;
+  auto* pageLayout = new QVBoxLayout(page);
+  LookupList statuses({{"D", "Delivered"}, {"P", "Picked Up"}, {"X", "Cancelled"}});
+  auto* status = new BoundLookupCombo(*source, "STATUS", statuses, page);
+  auto* inactive = new BoundCheckBox(*source, "INACTIVE", QStringLiteral("Inactive"), page);
+  auto* notes = new BoundMemo(*source, "NOTES", page);
+  auto* since = new BoundDateEdit(*source, "SINCE", page);
+  auto* balance = new BoundNumberEdit(*source, "BALANCE", page);
+  auto* name = new BoundLineEdit(*source, "NAME", page);
+  for (QWidget* w : std::initializer_list<QWidget*>{status, inactive, notes, since, balance, name}) {
+    pageLayout->addWidget(w);
+    pageLayout->addSpacing(300);
+  }
+  area->setWidget(page);
+  area->setFixedHeight(200);
+  ASSERT_TRUE(testing::showActive(window));
+  QScrollBar* bar = area->verticalScrollBar();
+
+  struct Case {
+    const char* name;
+    QWidget* control;
+    QWidget* receiver;  // where the window system delivers the wheel
+  };
+  const Case cases[] = {
+      {"drop-down", status, status},   {"check box", inactive, inactive}, {"memo", notes, notes->viewport()},
+      {"date box", since, since},      {"number box", balance, balance},  {"text box", name, name},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    window.setFocus();
+    bar->setValue(bar->maximum() / 2);
+    const int before = bar->value();
+    for (int angle : {120, -120, -120}) {  // up once, down twice
+      QWheelEvent wheel(QPointF(5, 5), c.receiver->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, angle),
+                        Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(c.receiver, &wheel);
+      EXPECT_TRUE(wheel.isAccepted());
+    }
+    EXPECT_GT(bar->value(), before);
+    EXPECT_FALSE(c.control->hasFocus());
+    EXPECT_NE(c.control->focusPolicy(), Qt::WheelFocus) << "the wheel would focus it first";
+  }
+  EXPECT_EQ(status->currentText(), "Delivered");
+  EXPECT_FALSE(inactive->isChecked());
+  EXPECT_EQ(cursor->state(), CursorState::kBrowse);
+
+  // With the focus, the wheel is the drop-down's own again.
+  status->setFocus();
+  QWheelEvent wheel(QPointF(5, 5), status->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(status, &wheel);
+  EXPECT_EQ(status->currentText(), "Picked Up");
+  EXPECT_EQ(cursor->asString("STATUS"), "P");
+  source->cancel();
 }
 
 }  // namespace

@@ -100,7 +100,7 @@ void BoundLineEdit::showText(const QString& shown) {
 
 void BoundLineEdit::showValue() { showText(fromUtf8(ui::displayText(field(), value(), false))); }
 
-void BoundLineEdit::writeValue() { storeText(boundCursor(), field(), text().toStdString()); }
+void BoundLineEdit::writeValue() { storeTypedText(text().toStdString()); }
 
 void BoundLineEdit::applyReadOnly(bool readOnly) { QLineEdit::setReadOnly(readOnly); }
 

@@ -46,9 +46,13 @@ BoundForm::BoundForm(DataSource& source, const std::vector<FormField>& fields, Q
     switch (kind) {
       case FieldKind::kAuto:
       case FieldKind::kText:
-      case FieldKind::kUpperText: {
+      case FieldKind::kUpperText:
+      case FieldKind::kPassword: {
         auto* edit = new BoundLineEdit(source, row.field, this);
         edit->setUpperCase(kind == FieldKind::kUpperText);
+        // Masked on the screen only: the copy, cut and drag that QLineEdit
+        // refuses in this mode keep the text from leaving the box.
+        if (kind == FieldKind::kPassword) edit->setEchoMode(QLineEdit::Password);
         widget = edit;
         control = edit;
         break;

@@ -22,6 +22,7 @@ enum class FieldKind {
   kAuto,  // from the field's type: C text, N number, D date, L check box
   kText,
   kUpperText,  // text typed in upper case (keys, codes)
+  kPassword,   // text shown masked; stored as typed
   kMemo,
   kNumber,
   kDate,

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "ui/data_source.h"
+#include "ui/field_text.h"
 #include "ui/prompt.h"
 
 namespace vantrel::ui {
@@ -117,8 +118,8 @@ DataGrid::DataGrid(DataSource& source, engine::Cursor& reader, std::vector<GridC
   m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 6);
   m_view->setWordWrap(false);
 
-  // Wide enough for the field's text (digits are the widest common
-  // characters) and for the caption in the bold face of the current column.
+  // Never narrower than the caption in the bold face of the current column,
+  // never wider than the field's text (digits are the widest common characters).
   QFont captionFont = m_view->horizontalHeader()->font();
   captionFont.setBold(true);
   const QFontMetrics captionMetrics(captionFont);
@@ -131,10 +132,17 @@ DataGrid::DataGrid(DataSource& source, engine::Cursor& reader, std::vector<GridC
       chars = std::min(field.width, 30);
       if (source.isMoney(column.field)) chars += (field.width - 1) / 3;  // thousands commas
     }
-    const int text = m_view->fontMetrics().horizontalAdvance(QString(chars, QLatin1Char('0')));
-    const int caption = captionMetrics.horizontalAdvance(column.caption);
-    m_view->setColumnWidth(static_cast<int>(i), std::max(text, caption) + 16);
+    ColumnFit fit;
+    fit.follows = column.width <= 0;
+    fit.least = captionMetrics.horizontalAdvance(column.caption) + 16;
+    fit.most = std::max(m_view->fontMetrics().horizontalAdvance(QString(chars, QLatin1Char('0'))) + 16, fit.least);
+    m_view->setColumnWidth(static_cast<int>(i), fit.follows ? fit.least : fit.most);
+    m_fits.push_back(fit);
   }
+  connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int) {
+    if (!m_fitting && column >= 0 && static_cast<size_t>(column) < m_fits.size())
+      m_fits[static_cast<size_t>(column)].follows = false;
+  });
 
   m_scrollBar = new QScrollBar(Qt::Vertical, this);
   m_scrollBar->setTracking(false);
@@ -152,11 +160,15 @@ DataGrid::DataGrid(DataSource& source, engine::Cursor& reader, std::vector<GridC
   setFocusProxy(m_view);
   setReadOnly(false);
 
-  connect(m_model, &GridModel::windowChanged, this, [this] { syncView(); });
+  connect(m_model, &GridModel::windowChanged, this, [this] {
+    syncView();
+    fitColumns();
+  });
   connect(m_view, &QAbstractItemView::doubleClicked, this, [this] {
     if (!(m_view->editTriggers() & QAbstractItemView::DoubleClicked)) emit recordActivated();
   });
   syncView();
+  fitColumns();
 }
 
 DataGrid::~DataGrid() = default;
@@ -168,6 +180,38 @@ void DataGrid::setReadOnly(bool readOnly) {
   m_view->setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
                                    : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                          QAbstractItemView::AnyKeyPressed);
+}
+
+void DataGrid::showColumn(std::string_view field) {
+  const auto& columns = m_model->columns();
+  for (size_t i = 0; i < columns.size(); ++i) {
+    if (!sameFieldName(columns[i].field, field)) continue;
+    const int row = std::max(m_model->currentRow(), 0);
+    m_view->setSyncing(true);
+    if (m_model->currentRow() >= 0) m_view->setCurrentIndex(m_model->index(row, static_cast<int>(i)));
+    m_view->setSyncing(false);
+    m_view->scrollTo(m_model->index(row, static_cast<int>(i)));
+    return;
+  }
+}
+
+void DataGrid::fitColumns() {
+  // Widths only grow while rows come and go, so the columns do not jump as the user scrolls.
+  m_fitting = true;
+  const QFontMetrics metrics = m_view->fontMetrics();
+  for (size_t i = 0; i < m_fits.size(); ++i) {
+    const ColumnFit& fit = m_fits[i];
+    if (!fit.follows) continue;
+    const int column = static_cast<int>(i);
+    int wanted = m_view->columnWidth(column);
+    for (int row = 0; row < m_model->rowCount() && wanted < fit.most; ++row) {
+      const QString text = m_model->data(m_model->index(row, column), Qt::DisplayRole).toString();
+      wanted = std::max(wanted, metrics.horizontalAdvance(text) + 16);
+    }
+    wanted = std::min(wanted, fit.most);
+    if (wanted != m_view->columnWidth(column)) m_view->setColumnWidth(column, wanted);
+  }
+  m_fitting = false;
 }
 
 void DataGrid::syncView() {

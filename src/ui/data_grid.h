@@ -4,10 +4,14 @@
 // double-click report the record as chosen (the search windows' Select);
 // Escape cancels an edit in progress and otherwise goes on to the window.
 // Tab leaves the grid, so it takes its place in a form's tab order.
+// Columns declared without a width follow their content: as wide as the
+// caption and the widest text shown so far, at most the field's width,
+// until the user sizes them by hand.
 #pragma once
 
 #include <QWidget>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "ui/grid_model.h"
@@ -33,6 +37,9 @@ class DataGrid : public QWidget {
 
   // A read-only grid never edits cells (columns can also be read-only one by one).
   void setReadOnly(bool readOnly);
+  // Makes the column of `field` (any case) the current one and scrolls it
+  // into view: the column a search runs on.
+  void showColumn(std::string_view field);
 
  signals:
   void recordActivated();
@@ -40,8 +47,17 @@ class DataGrid : public QWidget {
  private:
   void syncView();
   void scrollActionTriggered(int action);
+  void fitColumns();
+
+  struct ColumnFit {
+    bool follows = false;  // declared without a width and not sized by hand
+    int least = 0;         // the caption
+    int most = 0;          // the field's width
+  };
 
   GridModel* m_model;
+  std::vector<ColumnFit> m_fits;
+  bool m_fitting = false;
   GridView* m_view;
   QScrollBar* m_scrollBar;
 };

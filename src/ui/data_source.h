@@ -68,6 +68,9 @@ class DataSource : public QObject, private engine::CursorObserver {
 
  signals:
   void changed(engine::CursorEvent event);
+  // The user tried to change a control that the lock rule holds read-only:
+  // the window may say why (the control itself only refuses).
+  void lockedChangeRefused(const std::string& field);
 
  private:
   friend class BoundControl;

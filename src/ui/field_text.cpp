@@ -123,4 +123,46 @@ void storeText(engine::Cursor& cursor, const engine::FieldDefinition& field, std
   }
 }
 
+namespace {
+
+std::string digitsLimit(const engine::FieldDefinition& field, std::string_view caption, bool negative) {
+  // The sign and the decimal point take places of the field's width.
+  int digits = field.width - (field.decimals > 0 ? field.decimals + 1 : 0) - (negative ? 1 : 0);
+  std::string text = std::string(caption) + " takes at most " + std::to_string(std::max(digits, 0)) + " digits";
+  if (field.decimals > 0) text += " before the decimal point";
+  if (negative) text += " below zero";
+  return text;
+}
+
+}  // namespace
+
+void storeTyped(engine::Cursor& cursor, const engine::FieldDefinition& field, std::string_view caption,
+                std::string_view text) {
+  try {
+    storeText(cursor, field, text);
+  } catch (const engine::Error& e) {
+    size_t begin = text.find_first_not_of(' ');
+    std::string typed = begin == std::string_view::npos
+                            ? std::string()
+                            : std::string(text.substr(begin, text.find_last_not_of(' ') - begin + 1));
+    const std::string quoted = "'" + typed + "'";
+    const std::string name(caption);
+    switch (e.code()) {
+      case engine::ErrorCode::kTypeMismatch:
+        if (field.type == engine::FieldType::kNumeric)
+          throw engine::Error(e.code(), quoted + " is not a valid number for " + name + ".");
+        if (field.type == engine::FieldType::kDate)
+          throw engine::Error(e.code(), quoted + " is not a valid date for " + name +
+                                            ". Type the date as mm/dd/yyyy.");
+        throw;
+      case engine::ErrorCode::kValueTooLong:
+        if (field.type == engine::FieldType::kNumeric)
+          throw engine::Error(e.code(), digitsLimit(field, caption, !typed.empty() && typed.front() == '-'));
+        throw;
+      default:
+        throw;
+    }
+  }
+}
+
 }  // namespace vantrel::ui

@@ -42,4 +42,11 @@ std::string displayText(const engine::FieldDefinition& field, const engine::Valu
 // for the user; the field keeps its value.
 void storeText(engine::Cursor& cursor, const engine::FieldDefinition& field, std::string_view text);
 
+// storeText for what the user typed into a box or cell captioned `caption`:
+// when the field cannot take the text, the engine::Error thrown says so in
+// the user's words ("Pieces takes at most 5 digits"), never in the
+// engine's ("field CNF_PIECES: ... does not fit N5,0").
+void storeTyped(engine::Cursor& cursor, const engine::FieldDefinition& field, std::string_view caption,
+                std::string_view text);
+
 }  // namespace vantrel::ui

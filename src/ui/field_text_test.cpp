@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/database.h"
+#include "engine/error.h"
+#include "testing/temp_folder.h"
+
 namespace vantrel::ui {
 namespace {
 
@@ -72,6 +76,52 @@ TEST(FieldTextTest, ValuesShowAsTheirFieldWants) {
   EXPECT_EQ(displayText(flag, Value(false), false), "False");
   EXPECT_TRUE(sameFieldName("Cust_Num", "CUST_NUM"));
   EXPECT_FALSE(sameFieldName("CUST_NUM", "CUST_NU"));
+}
+
+// What the user typed and the field refused, told in the user's words
+// with the caption of the box; the field keeps its value.
+TEST(FieldTextTest, RefusedInputIsToldWithTheCaptionNotTheEnginesTerms) {
+  vantrel::testing::TempFolder folder;
+  engine::Database db(folder.path());
+  engine::TableDefinition def;
+  def.name = "ORDERS";
+  def.fields = engine::parseFieldDefinitions("CNF_PIECES N5,0; WEIGHT N8,2; DUE D; NOTE C10");
+  db.createTable("ORDERS", def);
+  std::unique_ptr<engine::Cursor> c = db.open("ORDERS");
+  c->append();
+  c->setFloat("CNF_PIECES", 7);
+  c->setFloat("WEIGHT", 1.5);
+
+  struct Case {
+    const char* field;
+    const char* caption;
+    const char* typed;
+    const char* told;  // nullptr: stored without a word
+  };
+  const Case cases[] = {
+      {"CNF_PIECES", "Pieces", "99999999999", "Pieces takes at most 5 digits"},
+      {"CNF_PIECES", "Pieces", "-99999", "Pieces takes at most 4 digits below zero"},
+      {"CNF_PIECES", "Pieces", "99999", nullptr},
+      {"CNF_PIECES", "Pieces", " 12x ", "'12x' is not a valid number for Pieces."},
+      {"WEIGHT", "Weight", "123456", "Weight takes at most 5 digits before the decimal point"},
+      {"WEIGHT", "Weight", "12345.5", nullptr},
+      {"DUE", "Due Date", "02/31/2025", "'02/31/2025' is not a valid date for Due Date. Type the date as mm/dd/yyyy."},
+      {"DUE", "Due Date", "02/28/2025", nullptr},
+      {"NOTE", "Note", "plain text", nullptr},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.typed);
+    const engine::FieldDefinition& field = c->field(c->fieldIndex(k.field));
+    const std::string before = c->asString(k.field);
+    try {
+      storeTyped(*c, field, k.caption, k.typed);
+      EXPECT_EQ(k.told, nullptr) << "stored";
+    } catch (const engine::Error& e) {
+      ASSERT_NE(k.told, nullptr) << e.what();
+      EXPECT_EQ(std::string(e.what()), k.told);
+      EXPECT_EQ(c->asString(k.field), before);
+    }
+  }
 }
 
 }  // namespace

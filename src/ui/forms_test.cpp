@@ -108,7 +108,7 @@ TEST_F(FormsTest, EnterInARecordDialogPostsAndEscapeCancels) {
   QTest::keyClicks(balance, "12x");
   QTest::keyClick(balance, Qt::Key_Return);
   EXPECT_TRUE(dialog.isVisible());
-  EXPECT_EQ(prompt.texts(), std::vector<std::string>{"'12x' is not a valid number."});
+  EXPECT_EQ(prompt.texts(), std::vector<std::string>{"'12x' is not a valid number for Balance."});
   dialog.reject();
   EXPECT_EQ(cursor->state(), CursorState::kBrowse);
 }

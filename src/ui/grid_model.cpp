@@ -87,8 +87,11 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
   runGuarded(m_source.prompt(), [&] {
     if (!m_source.beginTyping()) return;
     engine::Cursor& user = m_source.cursor();
-    storeText(user, user.field(m_fieldIndexes[static_cast<size_t>(index.column())]),
-              value.toString().toStdString());
+    const auto column = static_cast<size_t>(index.column());
+    const QString& caption = m_columns[column].caption;
+    storeTyped(user, user.field(m_fieldIndexes[column]),
+               caption.isEmpty() ? m_columns[column].field : caption.toStdString(),
+               value.toString().toStdString());
     stored = true;
   });
   return stored;

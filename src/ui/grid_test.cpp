@@ -12,6 +12,7 @@
 #include "engine/file_system.h"
 #include "ui/data_grid.h"
 #include "ui/data_source.h"
+#include "ui/field_text.h"
 #include "ui/scripted_prompt.h"
 #include "ui/test_tables.h"
 
@@ -348,7 +349,7 @@ TEST_F(GridTest, CellsEditTheCurrentRecordAndMovingOnPostsIt) {
   EXPECT_EQ(cell(0, 1), "Acme Air");
   EXPECT_EQ(cell(0, 2), "99.50");
   EXPECT_FALSE(model.setData(model.index(0, 2), "lots"));
-  EXPECT_EQ(prompt.texts(), std::vector<std::string>{"'lots' is not a valid number."});
+  EXPECT_EQ(prompt.texts(), std::vector<std::string>{"'lots' is not a valid number for BALANCE."});
 
   key(Qt::Key_Down);  // posts, then moves
   EXPECT_EQ(customers->stored("1001", "NAME"), "Acme Air");
@@ -436,6 +437,47 @@ TEST_F(GridTest, ADetailGridShowsTheRowsOfTheMastersRecord) {
   master->next();
   EXPECT_EQ(pieces(), (std::vector<QString>{"4"}));
   EXPECT_EQ(user->asInteger("PCS"), 4);
+}
+
+// Columns declared without a width are as wide as what they show (and
+// their caption), not as wide as the field could hold; the column a search
+// runs on comes into view in a narrow grid.
+TEST_F(GridTest, ColumnsFollowTheirContentAndTheSearchedColumnComesIntoView) {
+  openCustomers();
+  DataGrid& g = makeGrid({{"CUST_NUM", "Customer #"},
+                          {"NAME", "Name"},
+                          {"NOTES", "Notes"},
+                          {"BALANCE", "Balance", 14},
+                          {"SINCE", "Since"},
+                          {"STATUS", "Status"}});
+  g.resize(220, 300);
+  QApplication::processEvents();
+  QTableView& view = g.view();
+  const QFontMetrics metrics = view.fontMetrics();
+  const int thirtyDigits = metrics.horizontalAdvance(QString(30, QLatin1Char('0')));
+  EXPECT_LT(view.columnWidth(1), thirtyDigits / 2);                    // NAME C30 holding "ACME"...
+  EXPECT_GE(view.columnWidth(1), metrics.horizontalAdvance("ACME"));   // ...fits what it holds
+  EXPECT_GE(view.columnWidth(2), metrics.horizontalAdvance("Notes"));  // empty: the caption
+  EXPECT_GE(view.columnWidth(3), metrics.horizontalAdvance(QString(14, QLatin1Char('0'))));  // declared
+
+  // A longer text shown later widens its column; a column sized by hand stays.
+  view.setColumnWidth(2, 300);
+  user->edit();
+  user->setString("NAME", "Acme Freight Forwarding Inc");
+  user->setString("NOTES", "x");
+  user->post();
+  EXPECT_GE(view.columnWidth(1), metrics.horizontalAdvance("Acme Freight Forwarding Inc"));
+  EXPECT_EQ(view.columnWidth(2), 300);
+
+  for (const char* field : {"STATUS", "CUST_NUM", "SINCE", "name"}) {
+    SCOPED_TRACE(field);
+    g.showColumn(field);
+    const int column = view.currentIndex().column();
+    EXPECT_TRUE(sameFieldName(g.model().columns()[static_cast<size_t>(column)].field, field));
+    const QRect shown = view.visualRect(view.currentIndex());
+    EXPECT_TRUE(view.viewport()->rect().contains(shown)) << shown.x() << " " << shown.width();
+    EXPECT_EQ(view.currentIndex().row(), g.model().currentRow());
+  }
 }
 
 }  // namespace

@@ -188,6 +188,15 @@ OrderForm::OrderForm(OrderContext& context, QWidget* parent) : QWidget(parent), 
     m_customerFlag->setStyleSheet(bright ? "color: red; font-weight: bold" : "color: darkred");
   });
 
+  // The "(Locked)" label sits far down the form: the first try to change a
+  // locked order says why nothing happens, once for each order.
+  connect(m_source.get(), &ui::DataSource::lockedChangeRefused, this, [this] {
+    if (!m_locked || !order().hasRecord()) return;
+    const std::string current = order().asString("ORDER_NUM");
+    if (current == m_lockToldFor) return;
+    m_lockToldFor = current;
+    m_context.data.prompt().info(m_lock.reason);
+  });
   connect(m_source.get(), &ui::DataSource::changed, this, [this](engine::CursorEvent event) {
     if (event == engine::CursorEvent::kMoved || event == engine::CursorEvent::kReset) {
       updateTransferNames();

@@ -182,6 +182,7 @@ class OrderForm : public QWidget {
 
   OrderLock m_lock;
   bool m_locked = false;
+  std::string m_lockToldFor;  // the order whose lock the user has been told of
   bool m_explicitEdit = false;
   bool m_closing = false;
   std::string m_statusOnEntry;

@@ -208,11 +208,18 @@ TEST_F(OrderFormTest, LockRuleMakesTheFormReadOnlyButKeepsSignOffAndOpenAgentSec
     EXPECT_EQ(form.button(B::kBillCustomer)->isEnabled(), !c.locked);
     EXPECT_TRUE(form.button(B::kDimensions)->isEnabled());
     EXPECT_TRUE(form.button(B::kRecalculate)->isEnabled());
-    // Typing into a locked box changes nothing.
+    // Typing into a locked box changes nothing, and the user is told why
+    // once for the order, not at every key nor in every box.
+    m_prompt.clear();
     QLineEdit* name = edit("PIK_NAME");
     focus(name);
     QTest::keyClicks(name, "X");
     EXPECT_EQ(name->text() == "Dock 9", c.locked);
+    focus(edit("BILL_NAME"));
+    QTest::keyClicks(edit("BILL_NAME"), "YZ");
+    std::vector<std::string> told;
+    if (c.locked) told.push_back(c.level < 2 ? kLockedForUserLevelText : kLockedInvoicedText);
+    EXPECT_EQ(m_prompt.texts(), told);
     m_form->source().cancel();
     delete m_form.data();
   }
@@ -326,6 +333,35 @@ TEST_F(OrderFormTest, LeavingARatingFieldRecalculatesAndOtherFieldsDoNot) {
   EXPECT_EQ(m_hawb->state(), engine::CursorState::kBrowse);
   EXPECT_EQ(stored("R1")->asString("PIK_NAME"), "Dock 2");
   (void)form;
+}
+
+// The form writes the order before its rules run on leaving a box; the box
+// itself writes on leaving too. A text the field refuses is told once.
+TEST_F(OrderFormTest, AFieldThatRefusesWhatWasTypedSaysSoOnceInItsCaptionsWords) {
+  addOrder("F1", {{"CNF_PIECES", 3}});
+  openForm();
+  struct Case {
+    const char* field;
+    const char* typed;
+    const char* next;
+    const char* told;
+  };
+  const Case cases[] = {
+      {"CNF_PIECES", "99999999999", "PIK_NAME", "Pieces takes at most 5 digits"},
+      {"CNF_PIECES", "3x", "PIK_NAME", "'3x' is not a valid number for Pieces."},
+      {"ORDER_DATE", "02/31/2025", "PIK_NAME",
+       "'02/31/2025' is not a valid date for Order Date. Type the date as mm/dd/yyyy."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    m_prompt.clear();
+    typeAndLeave(c.field, c.typed, c.next);
+    EXPECT_EQ(m_prompt.texts(), std::vector<std::string>{c.told});
+    EXPECT_TRUE(edit(c.field)->hasFocus());
+    EXPECT_EQ(edit(c.field)->text(), c.typed);
+    m_form->source().cancel();
+  }
+  EXPECT_EQ(stored("F1")->asFloat("CNF_PIECES"), 3);
 }
 
 TEST_F(OrderFormTest, SignOffSetsDeliveredAndClearingTheTimeRestoresTheStatus) {

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -169,6 +170,11 @@ TEST_F(OrderSearchTest, SortOrdersSetTheirTagAndDatesAreSearchedOnlyWhenComplete
     window.setOrder(i);
     EXPECT_EQ(window.browseCursor().index(), tags[i]) << i;
     EXPECT_TRUE(window.searchBox()->text().isEmpty()) << i;
+    // The column searched is the current one and in view, however far right it lies.
+    QTableView& view = window.grid()->view();
+    const QModelIndex current = view.currentIndex();
+    EXPECT_EQ(window.grid()->model().columns()[static_cast<size_t>(current.column())].field, tags[i]) << i;
+    EXPECT_TRUE(view.viewport()->rect().contains(view.visualRect(current))) << i;
   }
 
   const struct {

@@ -186,6 +186,7 @@ void OrderSearchWindow::setOrder(int position) {
   m_sort->setCurrentIndex(position);
   m_dateOrder = o.date;
   m_box->changeOrder(o.tag);
+  m_grid->showColumn(o.tag);  // the column the box now searches
 }
 
 void OrderSearchWindow::select() {
