@@ -46,15 +46,6 @@ constexpr const char* kDeleteMe = "_DELETE_ME";
 constexpr const char* kIncompleteOrder =
     "Incomplete order found. Delete order _DELETE_ME in Waybill Audit Utility";
 
-// Leaving one of these recalculates the order.
-bool recalculatesOnExit(const std::string& field) {
-  for (const char* f : {"SCALE_AF", "DIM_WEIGHT", "CCN_PRCT", "AIR_COMPUT", "WRATE_AF", "WRATE_PU",
-                        "WRATE_DEL", "WRATE_VAL", "WRATE_MISC"}) {
-    if (field == f) return true;
-  }
-  return false;
-}
-
 // Buttons that need F2 first when typing does not start edit mode (option 2 "N").
 bool needsExplicitEdit(OrderFormButton b) {
   switch (b) {
@@ -571,7 +562,7 @@ void OrderForm::fieldLeft(const std::string& field, QWidget* next) {
   if (field == "CARR_TYPE") applyCarrierCaptions();
   bool leftRating = m_ratingGroup && m_ratingGroup->isAncestorOf(fieldWidget(field)) &&
                     !(next && m_ratingGroup->isAncestorOf(next));
-  if (recalculatesOnExit(field) || leftRating) recalc();
+  if (pricesOrderOnExit(field) || leftRating) recalc();
   if (focus) focusLater(*focus);
 }
 

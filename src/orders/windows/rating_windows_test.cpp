@@ -402,11 +402,13 @@ TEST_F(FreightTest, ByCustomerWithoutAServiceRequestAsksForOne) {
   addTariffOrder("C2", {{"CRG_WEIGHT", 250.0}, {"SCALE_AF", "Z3"}, {"RTYPE_AF", "C"}, {"RATE_AF", 40.0}});
   RateSelectionDialog dialog(*m_ctx, false, nullptr);
   dialog.calculateByCustomer();
+  // Continue prices the order again: the user was already told.
+  dialog.accept();
   EXPECT_EQ(m_prompt.texts(),
             std::vector<std::string>{"Order# C2 Service Request Level Required to Compute Rate."});
   auto order = storedOrder("C2");
-  EXPECT_EQ(order->asString("RTYPE_AF"), "M");
-  EXPECT_EQ(order->asString("SCALE_AF"), "");
+  EXPECT_EQ(order->asString("RTYPE_AF"), "C");
+  EXPECT_EQ(order->asString("SCALE_AF"), "Z3");
   EXPECT_DOUBLE_EQ(order->asFloat("WRATE_AF"), 100);  // rating goes on, by the order's rate without a minimum
 }
 
