@@ -34,6 +34,7 @@
 #include "parties/customer_listing_dialog.h"
 #include "parties/customer_search_window.h"
 #include "ui/edit_commands.h"
+#include "ui/window_places.h"
 
 namespace vantrel::app {
 namespace {
@@ -351,6 +352,7 @@ QMdiSubWindow* MainWindow::showSingle(const QString& name, const std::function<Q
   w->setAttribute(Qt::WA_DeleteOnClose);
   QMdiSubWindow* sub = m_mdi->addSubWindow(w);
   sub->setAttribute(Qt::WA_DeleteOnClose);
+  ui::placeWindow(*sub, name, QString::fromStdString(m_ctx.data.user().name));
   m_children[name] = sub;
   sub->show();
   return sub;

@@ -13,8 +13,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -215,6 +213,16 @@ OrderForm::~OrderForm() {
 
 engine::Cursor& OrderForm::order() const { return m_source->cursor(); }
 
+QSize OrderForm::sizeHint() const {
+  const int frame = 2 * m_scroll->frameWidth();
+  const QSize page = m_scroll->widget()->sizeHint() +
+                     QSize(frame + m_scroll->verticalScrollBar()->sizeHint().width(), frame);
+  const QMargins margins = layout()->contentsMargins();
+  const QSize whole = layout()->sizeHint();
+  return {std::max(whole.width(), page.width() + margins.left() + margins.right()),
+          whole.height() - m_scroll->sizeHint().height() + page.height()};
+}
+
 void OrderForm::setOpener(OrderFormButton b, std::function<void()> opener) {
   if (opener) {
     m_openers[b] = std::move(opener);
@@ -378,9 +386,6 @@ void OrderForm::becameActive() {
   if (m_activating) return;
   m_activating = true;
   runGuarded(m_context.data.prompt(), [this] {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
-      if (QMdiArea* area = sub->mdiArea()) sub->setGeometry(50, 0, 600, std::max(200, area->height() - 100));
-    }
     m_context.recalc.clearInvoicedRecalc();
     if (m_context.session.focusOrderDate) {
       m_context.session.focusOrderDate = false;
