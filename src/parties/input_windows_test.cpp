@@ -18,6 +18,7 @@
 #include "ui/bound_form.h"
 #include "ui/record_navigator.h"
 #include "ui/search_box.h"
+#include "ui/layout_check.h"
 #include "ui/snapshot.h"
 #include "ui/test_tables.h"
 
@@ -382,9 +383,11 @@ TEST_F(InputWindowTest, TheInputWindowsRenderToPng) {
     ui::renderToPng(customers, path);
     EXPECT_EQ(QImage(path).size(), customers.size());
   }
+  EXPECT_EQ(ui::layoutFaultsOnScreen(customers), std::vector<std::string>{});
   const QString path = QString::fromStdString(m_dir.file("TAgentForm.png"));
   ui::renderToPng(agents, path);
   EXPECT_EQ(QImage(path).size(), agents.size());
+  EXPECT_EQ(ui::layoutFaultsOnScreen(agents), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -36,6 +36,7 @@
 #include "ui/bound_control.h"
 #include "ui/record_navigator.h"
 #include "ui/scripted_prompt.h"
+#include "ui/layout_check.h"
 #include "ui/snapshot.h"
 
 namespace vantrel::orders {
@@ -755,6 +756,7 @@ TEST_F(OrderFormTest, FormIsRenderedForReview) {
   EXPECT_EQ(form.fieldLabel("FLIGHTNO")->text(), "Booking #");
   QString path = QString::fromStdString(m_dir.file("order_form.png"));
   ui::renderToPng(form, path);
+  EXPECT_EQ(ui::layoutFaultsOnScreen(form), std::vector<std::string>{});
   EXPECT_GT(QFile(path).size(), 0);
   // The whole page, not only what the scroll area shows.
   QString page = QString::fromStdString(m_dir.file("order_form_page.png"));

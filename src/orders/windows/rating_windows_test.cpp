@@ -36,6 +36,7 @@
 #include "ui/data_source.h"
 #include "ui/record_navigator.h"
 #include "ui/search_box.h"
+#include "ui/layout_check.h"
 #include "ui/snapshot.h"
 
 namespace vantrel::orders {
@@ -73,6 +74,7 @@ class RatingWindowsTest : public RatingTest {
 
   void snapshot(QWidget& window, const char* name) {
     ui::renderToPng(window, QString::fromStdString(m_dir.file(name)));
+    EXPECT_EQ(ui::layoutFaultsOnScreen(window), std::vector<std::string>{});
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(m_dir.file(name))));
   }
 
