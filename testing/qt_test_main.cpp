@@ -1,5 +1,6 @@
 // Test main for widget tests: one QApplication for the whole run, on the
-// offscreen platform unless the caller chose another.
+// offscreen platform unless the caller chose another, with user settings
+// in a folder of its own.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -14,7 +15,13 @@ int main(int argc, char** argv) {
     QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     ::setenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit().constData(), 1);
   }
+  // Remembered window places and other user settings stay out of the
+  // user's own and out of other test runs.
+  QByteArray config = (QDir::tempPath() + "/vantrel-config-XXXXXX").toLocal8Bit();
+  if (::mkdtemp(config.data())) ::setenv("XDG_CONFIG_HOME", config.constData(), 1);
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  const int result = RUN_ALL_TESTS();
+  QDir(QString::fromLocal8Bit(config)).removeRecursively();
+  return result;
 }

@@ -35,6 +35,7 @@
 #include "parties/customer_listing_dialog.h"
 #include "parties/customer_search_window.h"
 #include "ui/edit_commands.h"
+#include "ui/window_places.h"
 
 namespace vantrel::app {
 namespace {
@@ -381,7 +382,11 @@ void MainWindow::checkWebOrders() {
 }
 
 QMdiSubWindow* MainWindow::showSingle(const QString& name, const std::function<QWidget*()>& factory) {
-  return qobject_cast<QMdiSubWindow*>(m_windows->show(name, factory).parentWidget());
+  const bool wasOpen = m_windows->isOpen(name);
+  auto* sub = qobject_cast<QMdiSubWindow*>(m_windows->show(name, factory).parentWidget());
+  // A new window opens where this user left it, or at the size its content asks for.
+  if (!wasOpen && sub) ui::placeWindow(*sub, name, QString::fromStdString(m_ctx.data.user().name));
+  return sub;
 }
 
 void MainWindow::openIndexWindow() {

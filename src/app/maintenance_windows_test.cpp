@@ -26,6 +26,7 @@
 #include "engine/database.h"
 #include "testing/temp_folder.h"
 #include "ui/scripted_prompt.h"
+#include "ui/layout_check.h"
 #include "ui/snapshot.h"
 
 namespace vantrel::app {
@@ -56,6 +57,7 @@ class MaintenanceWindowsTest : public ::testing::Test {
     QString folder = qEnvironmentVariable("VANTREL_SNAPSHOT_DIR", QString::fromStdString(m_dir.path()));
     QString file = folder + "/" + name + ".png";
     ui::renderToPng(window, file);
+    EXPECT_EQ(ui::layoutFaultsOnScreen(window), std::vector<std::string>{});
     EXPECT_GT(QFileInfo(file).size(), 1000) << file.toStdString();
   }
 

@@ -22,6 +22,7 @@
 #include "db/folder_setup.h"
 #include "testing/temp_folder.h"
 #include "ui/scripted_prompt.h"
+#include "ui/layout_check.h"
 #include "ui/snapshot.h"
 
 namespace vantrel::app {
@@ -196,6 +197,7 @@ TEST_F(SetupWindowTest, NoPasswordIsShownAndANewOneIsStoredAsItsDigest) {
     window.tabs().setCurrentIndex(window.tabs().count() - 1);
     ui::renderToPng(window, png);
     EXPECT_FALSE(QImage(png).isNull());
+    EXPECT_EQ(ui::layoutFaultsOnScreen(window), std::vector<std::string>{});
 
     auto* password = window.findChild<QLineEdit*>("edtCoPa");
     QTest::keyClicks(password, "newpw");

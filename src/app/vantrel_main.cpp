@@ -10,6 +10,7 @@
 #include "app/update_database_window.h"
 #include "db/data_folder.h"
 #include "ui/gui_prompt.h"
+#include "ui/window_places.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -39,11 +40,16 @@ int main(int argc, char** argv) {
 
   vantrel::app::MainWindow window(session->context());
   prompt.setNoticeHandler([&window](const QString& text) { window.showNotice(text); });
-  window.showMaximized();
+  if (vantrel::ui::restoreMainWindow(window))
+    window.show();
+  else
+    window.showMaximized();
   bool ok = session->firstShow(window, [&] {
     vantrel::app::LogonDialog logon(session->context(), &window);
     return logon.exec() == QDialog::Accepted;
   });
   if (!ok) return 0;
-  return app.exec();
+  const int exitCode = app.exec();
+  vantrel::ui::saveMainWindow(window);
+  return exitCode;
 }

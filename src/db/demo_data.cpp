@@ -9,6 +9,7 @@
 
 #include "db/folder_setup.h"
 #include "engine/date.h"
+#include "engine/money.h"
 
 namespace vantrel::db {
 namespace {
@@ -154,8 +155,9 @@ void addCompany(Database& db) {
   c->setInteger("INV_NUM", 50000);
   c->setInteger("COUNTER", 2);
   // Positions 1..31 of the option string; the login screen (27) is off so
-  // the demo opens without a password.
-  c->setString("ID", "YY YYBYNA2BSNYNNLNYYYNYYYNNYNNN");
+  // the demo opens without a password, and pallets (21) are off because
+  // the orders keep their carrier's name in AIRLINE.
+  c->setString("ID", "YY YYBYNA2BSNYNNLNYYNNYYYNNYNNN");
   c->setString("SMTP_HOST", "127.0.0.1");
   c->setString("SMTP_PORT", "25");
   c->setString("SMTP_REPLY", "dispatch@harborline.example");
@@ -292,9 +294,31 @@ void addAgents(Database& db) {
   }
 }
 
+// Two decimals, as the amount fields store them, so that the totals add up
+// to what the order form computes from the stored lines.
+double cents(double amount) { return engine::roundMoney(amount, 2); }
+
+// The freight as rating by customer tariff gives it (rates per pound,
+// option 17 "L"): the zone rate of the family the service letter selects,
+// times the weight unless the customer has a flat rate, at least the
+// family's minimum.
+struct TariffFreight {
+  double rate;
+  double freight;
+};
+
+TariffFreight tariffFreight(const Cursor& customer, const char* family, int zone, double weight) {
+  std::string prefix = std::string("T_") + family + "_";
+  double rate = customer.asFloat(prefix + "Z_" + std::to_string(zone));
+  double charge = customer.asBool("FLATRATE") ? rate : weight * rate;
+  return {rate, std::max(charge, customer.asFloat(prefix + "MIN"))};
+}
+
 void addOrders(Database& db, std::mt19937& rng) {
   auto t = db.open("HAWB");
   auto notes = db.open("NOTES");
+  auto customers = db.open("CUSTOMER");
+  customers->setIndex("CUST_NUM");
   const int kOrders = 300;
   Date start = Date::today().addDays(-120);
   std::uniform_int_distribution<int> pick(0, 1 << 20);
@@ -307,12 +331,16 @@ void addOrders(Database& db, std::mt19937& rng) {
     Date orderDate = start.addDays(i * 120 / kOrders);
     int pieces = 1 + pick(rng) % 12;
     double weight = 5.0 * (1 + pick(rng) % 160);
-    double ratePerLb = 0.55 + (pick(rng) % 60) / 100.0;
-    double freight = std::max(45.0, weight * ratePerLb);
+    const bool nextDay = i % 3 == 0;
+    const int zone = 1 + pick(rng) % 8;
+    customers->findKey({engine::Value(customerNumber(c))});
+    const TariffFreight tariff = tariffFreight(*customers, nextDay ? "NEXT" : "2DAY", zone, weight);
+    double freight = cents(tariff.freight);
     double pickup = 35.0 + (pick(rng) % 4) * 5.0;
     double delivery = 40.0 + (pick(rng) % 4) * 5.0;
-    double fuel = freight * 0.125;
+    double fuel = cents(freight * 0.125);
     double total = freight + pickup + delivery + fuel;
+    const bool truck = i % 5 == 4;
     bool delivered = i < kOrders - 40;
     bool invoiced = i < kOrders - 90;
 
@@ -321,11 +349,11 @@ void addOrders(Database& db, std::mt19937& rng) {
     t->setDate("ORDER_DATE", orderDate);
     t->setString("CUST_NUM", customerNumber(c));
     t->setString("AIRLINE", kAirlines[i % 5]);
-    t->setString("AIR_SERV", i % 3 == 0 ? "NEXT FLIGHT OUT" : "STANDARD");
+    if (!truck) t->setString("AIR_SERV", nextDay ? "NEXT FLIGHT OUT" : "STANDARD");
     t->setString("AIR_AWBNUM", i % 4 == 0 ? "016-" + std::to_string(55512000 + i / 4) : "");
     t->setString("BILLING", "S");
     t->setString("CALL_BY", "SHIPPING");
-    t->setString("CARR_TYPE", i % 5 == 4 ? "TRUCK" : "AIR");
+    t->setString("CARR_TYPE", truck ? "TRUCK" : "AIR");
     t->setInteger("CNF_PIECES", pieces);
     t->setFloat("CNF_WEIGHT", weight);
     t->setFloat("CRG_WEIGHT", weight);
@@ -355,15 +383,15 @@ void addOrders(Database& db, std::mt19937& rng) {
     t->setString("DEL_TIME", "BY 5:00 PM");
     t->setString("PUA_NUM", agentCode(kPlaces[static_cast<size_t>(agentFrom * 2 + 1) % kPlaces.size()], agentFrom));
     t->setString("PUA_NAME", kAgentNames[agentFrom]);
-    t->setFloat("PUA_CHARGE", pickup * 0.7);
+    t->setFloat("PUA_CHARGE", cents(pickup * 0.7));
     t->setString("DA_NUM", agentCode(kPlaces[static_cast<size_t>(agentTo * 2 + 1) % kPlaces.size()], agentTo));
     t->setString("DA_NAME", kAgentNames[agentTo]);
-    t->setFloat("DA_CHARGE", delivery * 0.7);
+    t->setFloat("DA_CHARGE", cents(delivery * 0.7));
     t->setString("MOP", "P");
-    t->setString("SERV_REQU", i % 3 == 0 ? "N" : "2");
-    t->setString("SCALE_AF", "LB");
+    t->setString("SERV_REQU", nextDay ? "N" : "2");
+    t->setString("SCALE_AF", "Z" + std::to_string(zone));
     t->setString("RTYPE_AF", "C");
-    t->setFloat("RATE_AF", ratePerLb);
+    t->setFloat("RATE_AF", tariff.rate);
     t->setFloat("WRATE_AF", freight);
     t->setString("DESC_PU", "PICKUP");
     t->setFloat("WRATE_PU", pickup);
@@ -372,10 +400,11 @@ void addOrders(Database& db, std::mt19937& rng) {
     t->setString("DESC_MISC", "FUEL SURCHARGE");
     t->setFloat("WRATE_MISC", fuel);
     t->setFloat("INV_AMT", total);
-    t->setFloat("AIR_CHARGE", freight * 0.45);
-    double cost = freight * 0.45 + pickup * 0.7 + delivery * 0.7;
+    double carrier = cents(freight * 0.45);
+    t->setFloat("AIR_CHARGE", carrier);
+    double cost = carrier + cents(pickup * 0.7) + cents(delivery * 0.7);
     t->setFloat("SHIP_COST", cost);
-    t->setFloat("PROFIT", total - cost);
+    t->setFloat("PROFIT", cents(total - cost));
     t->setString("STATUS", invoiced ? "IN" : delivered ? "DL" : "OE");
     t->setDate("STATUS_DT", orderDate.addDays(delivered ? 2 : 0));
     if (delivered) {

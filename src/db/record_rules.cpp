@@ -42,6 +42,12 @@ class CustomerRules : public engine::CursorHooks {
  public:
   explicit CustomerRules(DataModule& d) : m_data(d) {}
   void newRecord(Cursor& c) override { c.setString("BILL_NAME", "SAME"); }
+  // The record stays in edit or insert with what was typed, for the number to be given.
+  void beforePost(Cursor& c) override {
+    if (!c.isEmpty("CUST_NUM")) return;
+    m_data.prompt().warning(kCustomerNumberRequired);
+    throw engine::AbortOperation{};
+  }
   void beforeDelete(Cursor&) override {
     if (m_data.user().level < kLevelFullAccess) {
       m_data.prompt().warning("You are not authorized to delete customers");

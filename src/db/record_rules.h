@@ -13,6 +13,10 @@ namespace vantrel::db {
 
 class DataModule;
 
+// Every window that posts a customer: the number is its key.
+inline constexpr const char* kCustomerNumberRequired =
+    "Cannot save a blank Customer #. Please enter a Customer #.";
+
 // The rules of one cursor of the catalog, or nullptr when it has none.
 std::unique_ptr<engine::CursorHooks> makeRecordRules(std::string_view cursorName, DataModule& data);
 

@@ -48,9 +48,9 @@ std::optional<std::string> rateByCustomerTariff(engine::Cursor& order, const Rat
   if (std::optional<int> zone = tariffZone(order.asString("SCALE_AF"))) {
     std::string serviceRequest = order.asString("SERV_REQU");
     if (serviceRequest.empty()) {
+      // The zone and the rate source stay: once the service is chosen the
+      // tariff prices the order without the user setting them up again.
       notice = "Order# " + order.asString("ORDER_NUM") + " Service Request Level Required to Compute Rate.";
-      order.clear("SCALE_AF");
-      order.setString("RTYPE_AF", "M");
     } else {
       std::vector<std::string> families;
       if (customer) families = matchingFamilies(*customer, serviceRequest);

@@ -25,10 +25,12 @@ std::optional<int> tariffZone(std::string_view scale);
 // the prefix + "_Z_" + zone.
 std::vector<std::string> matchingFamilies(const engine::Cursor& customer, std::string_view serviceRequest);
 
-// Writes WRATE_AF (and RATE_AF, SCALE_AF, RTYPE_AF when the rules say so)
-// of an order in edit mode whose rate source is "C". Returns the message
-// for the user when the tariff could not price the order; the remaining
-// steps still run. An order whose customer is not on file matches no family.
+// Writes WRATE_AF (and RATE_AF, and SCALE_AF when no family matches) of an
+// order in edit mode whose rate source is "C". Returns the message for the
+// user when the tariff could not price the order; the remaining steps still
+// run. Without a service request the zone is kept and the freight is the
+// order's own rate times the weight. An order whose customer is not on
+// file matches no family.
 std::optional<std::string> rateByCustomerTariff(engine::Cursor& order, const RatingSettings& settings,
                                                 RatingLookups& lookups);
 

@@ -1,5 +1,7 @@
 #include "orders/order_field_rules.h"
 
+#include <algorithm>
+
 #include <cctype>
 
 #include "db/zip_fill.h"
@@ -31,6 +33,15 @@ void useIndex(Cursor& c, std::string_view tag) {
 }
 
 }  // namespace
+
+bool pricesOrderOnExit(std::string_view field) {
+  static const char* const kPricing[] = {"SCALE_AF",  "DIM_WEIGHT", "CCN_PRCT",   "AIR_COMPUT", "WRATE_AF",
+                                         "WRATE_PU",  "WRATE_DEL",  "WRATE_VAL",  "WRATE_MISC", "CNF_PIECES",
+                                         "CNF_WEIGHT", "CRG_WEIGHT", "SERV_REQU", "DEC_VALUE",  "COD_FEE",
+                                         "MILES"};
+  const std::string upper = asciiUpper(field);
+  return std::find(std::begin(kPricing), std::end(kPricing), upper) != std::end(kPricing);
+}
 
 bool customerFlagged(const Cursor& order, Cursor& customers) {
   std::string number = trimmed(order.asString("CUST_NUM"));

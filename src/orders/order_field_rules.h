@@ -26,6 +26,14 @@ class Prompt;
 
 namespace vantrel::orders {
 
+// Leaving this field (any case) prices the order: the zone, the charge
+// amounts, the commission percent and the carrier-charge switch, and every
+// rating input shown outside the charge lines (pieces and weights, the
+// service request, the declared value, the C.O.D. fee, the miles). Rates
+// and scales of the charge lines price the order when the rating group is
+// left, so moving between them does not price every step.
+bool pricesOrderOnExit(std::string_view field);
+
 // The customer of the order (CUST_NUM looked up in `customers`, index
 // CUST_NUM) has "DEADBEAT" in its REMARKCODE, in any case.
 bool customerFlagged(const engine::Cursor& order, engine::Cursor& customers);

@@ -1,5 +1,6 @@
 #include "orders/profit_recalc.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "engine/error.h"
@@ -31,7 +32,15 @@ bool ProfitRecalc::invoicedRecalcConfirmed(std::string_view orderNum) const {
 
 bool ProfitRecalc::recalcProfit() {
   RecalcReport report = recalculate();
-  for (const std::string& notice : report.notices) m_data.prompt().info(notice);
+  engine::Cursor& order = m_data.cursor("Hawb");
+  const std::string orderNum = order.hasRecord() ? order.asString("ORDER_NUM") : std::string();
+  if (orderNum != m_toldOrder) m_told.clear();
+  for (const std::string& notice : report.notices)
+    if (std::find(m_told.begin(), m_told.end(), notice) == m_told.end()) m_data.prompt().info(notice);
+  if (report.outcome == RecalcOutcome::kPosted) {
+    m_toldOrder = orderNum;
+    m_told = report.notices;
+  }
   if (report.outcome == RecalcOutcome::kEditRefused) {
     m_data.prompt().warning(kRecalcEditRefused);
     return false;

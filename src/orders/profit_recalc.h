@@ -51,8 +51,10 @@ class ProfitRecalc {
   bool invoicedRecalcConfirmed(std::string_view orderNum) const;
 
   // RecalcProfit for a window: the rating notices and the refusal are shown
-  // through the data module's prompt. Returns false when the order could
-  // not be put into edit mode; the caller then abandons its action.
+  // through the data module's prompt. A notice already shown for the order
+  // is not shown again while it still holds: every field exit recalculates,
+  // and the user was told once. Returns false when the order could not be
+  // put into edit mode; the caller then abandons its action.
   bool recalcProfit();
 
   // The same without any message, for batches and scripts. Engine errors
@@ -68,6 +70,8 @@ class ProfitRecalc {
   db::DataModule& m_data;
   RatingSettings m_settings;
   std::string m_confirmedOrder;  // trimmed ORDER_NUM; empty when none
+  std::string m_toldOrder;       // the order whose notices m_told holds
+  std::vector<std::string> m_told;
 };
 
 }  // namespace vantrel::orders

@@ -131,10 +131,10 @@ const std::vector<ChargeCase>& chargeCases() {
        tariffOrder("TARIFF", "7", "S", 1000, 9),
        {{"SCALE_AF", ""}, {"RATE_AF", 0.0}, {"WRATE_AF", 75.0}},
        {kNoMatch}},
-      {"no service request: manual from now on, priced at the order's rate",
+      {"no service request: zone and source kept, priced at the order's rate",
        kPer100,
        tariffOrder("TARIFF", "Z1", "", 300, 10),
-       {{"SCALE_AF", ""}, {"RTYPE_AF", "M"}, {"RATE_AF", 10.0}, {"WRATE_AF", 30.0}},
+       {{"SCALE_AF", "Z1"}, {"RTYPE_AF", "C"}, {"RATE_AF", 10.0}, {"WRATE_AF", 30.0}},
        {"Order# {order} Service Request Level Required to Compute Rate."}},
       {"a scale that is no zone is not looked up",
        kPer100,
@@ -436,6 +436,34 @@ TEST_F(ProfitRecalcTest, RecalcProfitShowsTheRatingMessagesAndGoesOn) {
   EXPECT_EQ(m_prompt.texts(),
             std::vector<std::string>{"Order# M1 Service Request Level Required to Compute Rate."});
   expectFields("M1", {{"WRATE_AF", 2.0}, {"WRATE_PU", 1.0}, {"INV_AMT", 3.0}});
+}
+
+TEST_F(ProfitRecalcTest, AMissingServiceIsToldOnceAndChoosingItPricesByTheTariff) {
+  addOrder("M2", tariffOrder("TARIFF", "Z1", "", 300, 10));
+  const std::string missing = "Order# M2 Service Request Level Required to Compute Rate.";
+  ProfitRecalc recalc(*m_data, kPer100);
+  struct Step {
+    const char* what;
+    const char* service;
+    std::vector<std::string> told;  // every message so far
+    double freight;
+  };
+  const Step steps[] = {
+      {"first recalculation tells", "", {missing}, 30.0},
+      {"the next field exit does not repeat it", "", {missing}, 30.0},
+      {"the chosen service prices by the kept zone", "S", {missing}, 120.0},
+      {"a service taken away again is told again", "", {missing, missing}, 120.0},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    ASSERT_TRUE(gotoOrder("M2"));
+    m_hawb->edit();
+    m_hawb->setString("SERV_REQU", step.service);
+    m_hawb->post();
+    EXPECT_TRUE(recalc.recalcProfit());
+    EXPECT_EQ(m_prompt.texts(), step.told);
+    expectFields("M2", {{"SCALE_AF", "Z1"}, {"RTYPE_AF", "C"}, {"WRATE_AF", step.freight}});
+  }
 }
 
 TEST_F(ProfitRecalcTest, InvoicedOrderConfirmationCoversOnlyThatOrder) {

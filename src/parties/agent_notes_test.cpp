@@ -12,6 +12,7 @@
 #include "parties/parties_test_fixture.h"
 #include "ui/bound_edits.h"
 #include "ui/cursor_lease.h"
+#include "ui/layout_check.h"
 #include "ui/snapshot.h"
 
 namespace vantrel::parties {
@@ -110,6 +111,7 @@ TEST_F(AgentNotesTest, OpensOnTheOrdersNoteOfItsKindWithTheAgentsAddresses) {
     const QString png = QString::fromStdString(m_dir.file("TfrmAgentDetail.png"));
     ui::renderToPng(pickup, png);
     EXPECT_EQ(QImage(png).size(), pickup.size());
+    EXPECT_EQ(ui::layoutFaultsOnScreen(pickup), std::vector<std::string>{});
   }
   {
     // The delivery agent is not on file.

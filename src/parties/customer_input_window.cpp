@@ -101,8 +101,17 @@ CustomerInputWindow::CustomerInputWindow(db::DataModule& data, const std::string
   m_navigator->setAction(ui::NavigatorButton::kPost, [this] { save(); });
   connect(m_navigator, &ui::RecordNavigator::pressed, this, [this](ui::NavigatorButton b) {
     const bool inserting = b == ui::NavigatorButton::kInsert;
+    // A Post refused for its number leaves the number box open.
+    if (b == ui::NavigatorButton::kPost && customer().state() == engine::CursorState::kInsert) return;
     m_numberControl->setLocked(!inserting);
-    if (inserting) m_number->setFocus();
+    if (inserting) {
+      m_typedInNew = false;  // the new record's defaults are not the user's typing
+      m_number->setFocus();
+    }
+  });
+  connect(m_source.get(), &ui::DataSource::changed, this, [this](engine::CursorEvent event) {
+    if (event == engine::CursorEvent::kFieldChanged && customer().state() == engine::CursorState::kInsert)
+      m_typedInNew = true;
   });
 
   auto* searchButton = new QPushButton(tr("&Search"), this);
@@ -251,7 +260,11 @@ const char* CustomerInputWindow::codesHelpText() { return kCodesHelp; }
 bool CustomerInputWindow::save() {
   m_source->updateRecord();
   if (!nameAccepted()) return false;
-  saveCustomer(m_source->cursor());
+  if (!saveCustomer(m_source->cursor(), m_data.prompt())) {
+    m_pages->setCurrentIndex(0);
+    QTimer::singleShot(0, m_number, [number = m_number] { number->setFocus(Qt::OtherFocusReason); });
+    return false;
+  }
   m_numberControl->setLocked(true);
   return true;
 }
@@ -336,11 +349,23 @@ void CustomerInputWindow::chooseDefaultAgent() {
 void CustomerInputWindow::closeEvent(QCloseEvent* event) {
   bool saved = false;
   ui::runGuarded(m_data.prompt(), [this, &saved] {
-    if (!save()) return;
+    m_source->updateRecord();
     engine::Cursor& c = m_source->cursor();
-    // A blank record left by Insert is not kept.
-    if (c.hasRecord() && c.isEmpty("CUST_NUM")) c.deleteRecord();
-    saved = true;
+    if (c.state() == engine::CursorState::kInsert) {
+      // Nothing typed into the new record: there is nothing to ask about.
+      ui::Button answer = ui::Button::kNo;
+      if (m_typedInNew)
+        answer = m_data.prompt().confirm(kSaveNewCustomerQuestion,
+                                         {ui::Button::kYes, ui::Button::kNo, ui::Button::kCancel},
+                                         ui::Button::kYes);
+      if (answer == ui::Button::kCancel) return;
+      if (answer == ui::Button::kNo) {
+        m_source->cancel();
+        saved = true;
+        return;
+      }
+    }
+    saved = save();
   });
   if (!saved) {
     event->ignore();

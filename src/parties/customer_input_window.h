@@ -4,9 +4,11 @@
 // address), the tariff copy from another customer, the search and the
 // remark codes help, the default agent chosen through the agent search,
 // the text message to the customer's SMS_NUM and the ZIP fill of both
-// addresses. The customer number can be typed only after Insert. A name
-// with "&" is refused on leaving the name box and by the save step.
-// Closing saves, and throws away a blank record left by Insert.
+// addresses. The customer number can be typed only after Insert; a new
+// customer is saved only with a number. A name with "&" is refused on
+// leaving the name box and by the save step. Closing saves; a new customer
+// the user typed into is saved or dropped as the user answers, one nobody
+// typed into is dropped.
 #pragma once
 
 #include <QWidget>
@@ -34,6 +36,9 @@ class RecordNavigator;
 }  // namespace vantrel::ui
 
 namespace vantrel::parties {
+
+// Asked when the window closes on a new customer the user typed into.
+inline constexpr const char* kSaveNewCustomerQuestion = "Save the new customer?";
 
 class CustomerInputWindow : public QWidget {
   Q_OBJECT
@@ -94,6 +99,7 @@ class CustomerInputWindow : public QWidget {
   ui::BoundControl* m_numberControl = nullptr;  // the same box
   QWidget* m_name = nullptr;
   QLineEdit* m_copyFrom = nullptr;
+  bool m_typedInNew = false;  // the record being inserted holds something the user typed
 };
 
 }  // namespace vantrel::parties

@@ -11,6 +11,7 @@
 #include "parties/customer_listing_dialog.h"
 #include "parties/parties_test_fixture.h"
 #include "testing/child_process.h"
+#include "ui/layout_check.h"
 #include "ui/snapshot.h"
 
 namespace vantrel::parties {
@@ -82,6 +83,7 @@ TEST_F(CustomerListingTest, RangeSortAndTitlesReachTheReport) {
   const QString png = QString::fromStdString(m_dir.file("TfrmCustListRptDlg.png"));
   ui::renderToPng(dialog, png);
   EXPECT_EQ(QImage(png).size(), dialog.size());
+  EXPECT_EQ(ui::layoutFaultsOnScreen(dialog), std::vector<std::string>{});
 }
 
 TEST_F(CustomerListingTest, ASitesOwnLayoutReplacesTheShippedOne) {

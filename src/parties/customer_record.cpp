@@ -5,6 +5,7 @@
 
 #include "db/data_module.h"
 #include "engine/cursor.h"
+#include "engine/text.h"
 #include "parties/party_keys.h"
 #include "ui/prompt.h"
 
@@ -17,9 +18,22 @@ bool same(const std::string& billName) { return QString::fromStdString(billName)
 
 bool customerNameAllowed(std::string_view name) { return name.find('&') == std::string_view::npos; }
 
-void saveCustomer(engine::Cursor& customer) {
+bool saveCustomer(engine::Cursor& customer, ui::Prompt& prompt) {
+  if (customer.state() == engine::CursorState::kInsert && !customer.isEmpty("CUST_NUM")) {
+    if (auto refusal = forbiddenCharacterMessage(engine::trimmed(customer.asString("CUST_NUM")), kCustomerWords)) {
+      prompt.warning(*refusal);
+      return false;
+    }
+    // Another desktop may have added the same number meanwhile.
+    if (!customer.postIfKeyAbsent("CUST_NUM")) {
+      prompt.warning(kCustomerWords.alreadyExists);
+      return false;
+    }
+  }
   db::postChangesFirst(customer);
-  if (!customer.hasRecord() || !same(customer.asString("BILL_NAME"))) return;
+  // Still pending: the customer rule refused a blank number and said so.
+  if (customer.state() != engine::CursorState::kBrowse) return false;
+  if (!customer.hasRecord() || !same(customer.asString("BILL_NAME"))) return true;
   customer.edit();
   static constexpr const char* kBilling[][2] = {{"NAME", "BILL_NAME"},     {"ATTENTION", "BILL_OTHER"},
                                                 {"ADDRESS", "BILL_STR"},   {"CITY_ST", "BILL_CITY"},
@@ -27,6 +41,7 @@ void saveCustomer(engine::Cursor& customer) {
                                                 {"COUNTRY", "BILL_CTRY"}};
   for (const auto& pair : kBilling) customer.setString(pair[1], customer.asString(pair[0]));
   customer.post();
+  return true;
 }
 
 bool copyTariffs(engine::Cursor& customer, engine::Cursor& source, const std::string& sourceNumber,

@@ -22,8 +22,12 @@ bool customerNameAllowed(std::string_view name);
 
 // Posts a pending edit or insert; then, when BILL_NAME is "SAME" in any
 // case, copies the customer's name, contact and address into the billing
-// block and posts again.
-void saveCustomer(engine::Cursor& customer);
+// block and posts again. A new customer's number is checked as the search's
+// Add checks it (forbidden characters, a number on file); a blank one is
+// refused by the data module's customer rule. Returns false, the refusal
+// shown through `prompt` and the record still in insert or edit, when the
+// number was refused.
+bool saveCustomer(engine::Cursor& customer, ui::Prompt& prompt);
 
 // Copies FUELCHRATE, the seven minimums and every zone field (rates, ZIP
 // limits, labels) of customer `sourceNumber`, found on `source` (any cursor

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -17,6 +20,7 @@
 #include "ui/bound_form.h"
 #include "ui/record_navigator.h"
 #include "ui/search_box.h"
+#include "ui/layout_check.h"
 #include "ui/snapshot.h"
 #include "ui/test_tables.h"
 
@@ -150,6 +154,7 @@ TEST_F(InputWindowTest, PlusInTheAddModeSearchCompletesABlankCustomerInTheInputW
       if (*c.number) {
         typeInto(input->numberBox(), c.number);
         typeInto(input->fieldWidget("NAME"), "NEW TWO CO");
+        m_prompt.answer(ui::Button::kYes);
       }
       input->close();
     });
@@ -173,7 +178,102 @@ TEST_F(InputWindowTest, PlusInTheAddModeSearchCompletesABlankCustomerInTheInputW
     EXPECT_EQ(search.outcome().result, SearchResult::kOk);
     EXPECT_EQ(search.outcome().key, "NEW2    ");
   }
-  EXPECT_TRUE(m_prompt.records().empty());
+  EXPECT_EQ(m_prompt.texts(), std::vector<std::string>{kSaveNewCustomerQuestion});
+}
+
+// A new customer is saved with a number or not at all: Post refuses what
+// the search's Add refuses and keeps the record and the number box open.
+TEST_F(InputWindowTest, PostingANewCustomerRefusesABlankForbiddenOrTakenNumber) {
+  const struct {
+    const char* number;
+    const char* message;  // nullptr: saved
+  } cases[] = {
+      {"", "Cannot save a blank Customer #. Please enter a Customer #."},
+      {"A/B", "Customer Number cannot have character /"},
+      {"ACME", "Customer Already Exists! - Select a New Number"},
+      {"NEW7", nullptr},
+  };
+  CustomerInputWindow window(*m_data, "", ' ');
+  ASSERT_TRUE(ui::testing::showActive(window));
+  window.navigator()->press(ui::NavigatorButton::kInsert);
+  typeInto(window.fieldWidget("NAME"), "SEVEN SEAS");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.number);
+    m_prompt.clear();
+    if (*c.number)
+      typeInto(window.numberBox(), c.number);
+    else
+      window.numberBox()->clear();
+    window.navigator()->press(ui::NavigatorButton::kPost);
+    QApplication::processEvents();
+    if (!c.message) {
+      EXPECT_TRUE(m_prompt.records().empty());
+      EXPECT_TRUE(window.numberBox()->isReadOnly());
+      auto added = stored("CUSTOMER", "CUST_NUM", c.number);
+      ASSERT_TRUE(added);
+      EXPECT_EQ(added->asString("NAME"), "SEVEN SEAS");
+      continue;
+    }
+    EXPECT_EQ(m_prompt.texts(), std::vector<std::string>{c.message});
+    EXPECT_EQ(window.customer().state(), engine::CursorState::kInsert);
+    EXPECT_EQ(window.customer().asString("NAME"), "SEVEN SEAS") << "what was typed stays";
+    EXPECT_FALSE(window.numberBox()->isReadOnly());
+    EXPECT_EQ(QApplication::focusWidget(), window.numberBox());
+  }
+  EXPECT_EQ(m_db->open("CUSTOMER")->recordCount(), 3u);
+}
+
+// Closing never throws away what the user typed into a new customer without asking.
+TEST_F(InputWindowTest, ClosingOnANewCustomerAsksWhenSomethingWasTyped) {
+  const struct {
+    const char* what;
+    const char* name;    // typed into the new record; empty: nothing typed
+    const char* number;  // typed into the number box
+    std::optional<ui::Button> answer;
+    std::vector<std::string> told;
+    bool closes;
+    bool kept;
+  } cases[] = {
+      {"nothing typed", "", "", std::nullopt, {}, true, false},
+      {"No drops it", "DROPPED CO", "DROP1", ui::Button::kNo, {kSaveNewCustomerQuestion}, true, false},
+      {"Cancel stays", "HELD CO", "HOLD1", ui::Button::kCancel, {kSaveNewCustomerQuestion}, false, false},
+      {"Yes saves it", "KEPT CO", "KEEP1", ui::Button::kYes, {kSaveNewCustomerQuestion}, true, true},
+      {"Yes without a number stays",
+       "NO NUMBER CO",
+       "",
+       ui::Button::kYes,
+       {kSaveNewCustomerQuestion, "Cannot save a blank Customer #. Please enter a Customer #."},
+       false,
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_prompt.clear();
+    const uint64_t before = m_db->open("CUSTOMER")->recordCount();
+    auto* window = new CustomerInputWindow(*m_data, "", ' ');
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    ASSERT_TRUE(ui::testing::showActive(*window));
+    QPointer<CustomerInputWindow> alive(window);
+    window->navigator()->press(ui::NavigatorButton::kInsert);
+    if (*c.number) typeInto(window->numberBox(), c.number);
+    if (*c.name) typeInto(window->fieldWidget("NAME"), c.name);  // left unfinished in its box
+    if (c.answer) m_prompt.answer(*c.answer);
+    EXPECT_EQ(window->close(), c.closes);
+    QApplication::processEvents();
+    EXPECT_EQ(m_prompt.texts(), c.told);
+    EXPECT_EQ(m_db->open("CUSTOMER")->recordCount(), before + (c.kept ? 1 : 0));
+    if (!c.closes) {
+      ASSERT_TRUE(alive);
+      EXPECT_EQ(alive->customer().state(), engine::CursorState::kInsert);
+      EXPECT_EQ(alive->customer().asString("NAME"), c.name);
+      alive->navigator()->press(ui::NavigatorButton::kCancel);
+      alive->close();
+    }
+    // The window goes before the data module it leases from.
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(alive);
+  }
+  EXPECT_TRUE(m_prompt.faults().empty());
 }
 
 TEST_F(InputWindowTest, TariffsAreCopiedFieldForFieldAndAnUnknownSourceIsReported) {
@@ -328,9 +428,11 @@ TEST_F(InputWindowTest, TheInputWindowsRenderToPng) {
     ui::renderToPng(customers, path);
     EXPECT_EQ(QImage(path).size(), customers.size());
   }
+  EXPECT_EQ(ui::layoutFaultsOnScreen(customers), std::vector<std::string>{});
   const QString path = QString::fromStdString(m_dir.file("TAgentForm.png"));
   ui::renderToPng(agents, path);
   EXPECT_EQ(QImage(path).size(), agents.size());
+  EXPECT_EQ(ui::layoutFaultsOnScreen(agents), std::vector<std::string>{});
 }
 
 }  // namespace

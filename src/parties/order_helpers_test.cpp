@@ -12,6 +12,7 @@
 #include "parties/parties_test_fixture.h"
 #include "parties/ship_to_lookup_window.h"
 #include "ui/cursor_lease.h"
+#include "ui/layout_check.h"
 #include "ui/snapshot.h"
 
 namespace vantrel::parties {
@@ -54,6 +55,7 @@ TEST(CustomerTypeDialog, AnswersFollowTheButtonsAndCancelGivesNone) {
       EXPECT_EQ(dialog->windowTitle(), "Please Select Customer Type");
       EXPECT_TRUE(dialog->pickUpButton()->isChecked());
       ui::renderToPng(*dialog, png);
+      EXPECT_EQ(ui::layoutFaultsOnScreen(*dialog), std::vector<std::string>{});
       if (c.role == 1) dialog->deliveryButton()->click();
       if (c.role == 2) dialog->otherButton()->click();
       dialog->specialInstructionsBox()->setChecked(c.special);
@@ -120,6 +122,7 @@ TEST_F(ShipToTest, ListsOnlyTheCustomersAddressesUntilShowAll) {
   const QString path = QString::fromStdString(m_dir.file("TfrmShipTo.png"));
   ui::renderToPng(window, path);
   EXPECT_EQ(QImage(path).size(), window.size());
+  EXPECT_EQ(ui::layoutFaultsOnScreen(window), std::vector<std::string>{});
 }
 
 TEST_F(ShipToTest, TextSearchFindsCompanyContactOrCityAndKeepsThePlaceWhenNothingMatches) {

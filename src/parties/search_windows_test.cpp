@@ -12,6 +12,7 @@
 #include "parties/parties_test_fixture.h"
 #include "ui/data_grid.h"
 #include "ui/search_box.h"
+#include "ui/layout_check.h"
 #include "ui/snapshot.h"
 
 namespace vantrel::parties {
@@ -180,6 +181,7 @@ TEST_F(SearchWindowTest, TheSearchWindowsRenderToPng) {
       ui::renderToPng(*w, path);
       EXPECT_FALSE(QImage(path).isNull()) << path.toStdString();
       EXPECT_EQ(QImage(path).width(), w->width());
+      EXPECT_EQ(ui::layoutFaultsOnScreen(*w), std::vector<std::string>{});
     }
   }
   m_data->release("Agents");

@@ -14,6 +14,7 @@
 #include "parties/customer_input_window.h"
 #include "parties/parties_test_fixture.h"
 #include "parties/text_message_window.h"
+#include "ui/layout_check.h"
 #include "ui/snapshot.h"
 
 namespace vantrel::parties {
@@ -48,6 +49,7 @@ class TextMessageTest : public PartiesTest {
       const QString png = QString::fromStdString(m_dir.file("TfrmTextMsg.png"));
       ui::renderToPng(*window, png);
       EXPECT_FALSE(QImage(png).isNull());
+      EXPECT_EQ(ui::layoutFaultsOnScreen(*window), std::vector<std::string>{});
       buttonNamed(window, send ? "&Send" : "Cancel")->click();
     });
   }

@@ -34,6 +34,9 @@ void BoundCheckBox::writeValue() { boundCursor().setBool(fieldName(), isChecked(
 BoundLookupCombo::BoundLookupCombo(DataSource& source, std::string fieldName, LookupList lookup,
                                    QWidget* parent)
     : QComboBox(parent), BoundControl(this, source, std::move(fieldName)), m_lookup(std::move(lookup)) {
+  // As wide as its longest entry, never stretched by the layout.
+  setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
   fillItems();
   connect(this, &QComboBox::activated, this, [this](int index) { chosenByUser(index); });
   bind();

@@ -9,6 +9,7 @@
 
 #include "engine/date.h"
 #include "ui/field_text.h"
+#include "ui/field_width.h"
 #include "ui/prompt.h"
 
 namespace vantrel::ui {
@@ -47,6 +48,7 @@ BoundLineEdit::BoundLineEdit(DataSource& source, std::string fieldName, QWidget*
 BoundLineEdit::BoundLineEdit(DataSource& source, std::string fieldName, QWidget* parent, Bind bind)
     : QLineEdit(parent), BoundControl(this, source, std::move(fieldName)) {
   if (field().type == engine::FieldType::kCharacter) setMaxLength(field().width);
+  setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
   connect(this, &QLineEdit::textEdited, this, [this](const QString& text) { textEditedByUser(text); });
   if (bind == Bind::kNow) this->bind();
 }
@@ -54,6 +56,11 @@ BoundLineEdit::BoundLineEdit(DataSource& source, std::string fieldName, QWidget*
 void BoundLineEdit::setUpperCase(bool upperCase) {
   m_upperCase = upperCase;
   setValidator(upperCase ? new UpperCaseValidator(this) : nullptr);
+}
+
+QSize BoundLineEdit::sizeHint() const {
+  const bool digits = field().type != engine::FieldType::kCharacter;
+  return {lineEditWidthFor(*this, fieldDisplayChars(field()), digits), QLineEdit::sizeHint().height()};
 }
 
 void BoundLineEdit::keyPressEvent(QKeyEvent* event) {

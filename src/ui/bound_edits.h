@@ -22,6 +22,10 @@ class BoundLineEdit : public QLineEdit, public BoundControl {
   void setUpperCase(bool upperCase);
   bool isUpperCase() const { return m_upperCase; }
 
+  // As wide as the field's widest value (field_width.h); a layout does not
+  // stretch the box beyond that.
+  QSize sizeHint() const override;
+
  protected:
   // For the boxes built on this one: they bind once their own set-up is done.
   enum class Bind { kNow, kByDerived };

@@ -24,6 +24,7 @@
 #include "ui/data_grid.h"
 #include "ui/record_navigator.h"
 #include "ui/scripted_prompt.h"
+#include "ui/layout_check.h"
 #include "ui/snapshot.h"
 #include "ui/test_tables.h"
 
@@ -70,6 +71,7 @@ class OrderDetailWindowsTest : public testing::DataFolderTest {
   void expectPng(QWidget& window, const char* name) {
     std::string path = m_dir.file(name);
     ui::renderToPng(window, QString::fromStdString(path));
+    EXPECT_EQ(ui::layoutFaultsOnScreen(window), std::vector<std::string>{});
     EXPECT_GT(QFileInfo(QString::fromStdString(path)).size(), 0) << path;
   }
 

@@ -13,8 +13,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -45,15 +43,6 @@ using B = OrderFormButton;
 constexpr const char* kDeleteMe = "_DELETE_ME";
 constexpr const char* kIncompleteOrder =
     "Incomplete order found. Delete order _DELETE_ME in Waybill Audit Utility";
-
-// Leaving one of these recalculates the order.
-bool recalculatesOnExit(const std::string& field) {
-  for (const char* f : {"SCALE_AF", "DIM_WEIGHT", "CCN_PRCT", "AIR_COMPUT", "WRATE_AF", "WRATE_PU",
-                        "WRATE_DEL", "WRATE_VAL", "WRATE_MISC"}) {
-    if (field == f) return true;
-  }
-  return false;
-}
 
 // Buttons that need F2 first when typing does not start edit mode (option 2 "N").
 bool needsExplicitEdit(OrderFormButton b) {
@@ -233,6 +222,16 @@ OrderForm::~OrderForm() {
 
 engine::Cursor& OrderForm::order() const { return m_source->cursor(); }
 
+QSize OrderForm::sizeHint() const {
+  const int frame = 2 * m_scroll->frameWidth();
+  const QSize page = m_scroll->widget()->sizeHint() +
+                     QSize(frame + m_scroll->verticalScrollBar()->sizeHint().width(), frame);
+  const QMargins margins = layout()->contentsMargins();
+  const QSize whole = layout()->sizeHint();
+  return {std::max(whole.width(), page.width() + margins.left() + margins.right()),
+          whole.height() - m_scroll->sizeHint().height() + page.height()};
+}
+
 void OrderForm::setOpener(OrderFormButton b, std::function<void()> opener) {
   if (opener) {
     m_openers[b] = std::move(opener);
@@ -396,9 +395,6 @@ void OrderForm::becameActive() {
   if (m_activating) return;
   m_activating = true;
   runGuarded(m_context.data.prompt(), [this] {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
-      if (QMdiArea* area = sub->mdiArea()) sub->setGeometry(50, 0, 600, std::max(200, area->height() - 100));
-    }
     m_context.recalc.clearInvoicedRecalc();
     if (m_context.session.focusOrderDate) {
       m_context.session.focusOrderDate = false;
@@ -580,7 +576,7 @@ void OrderForm::fieldLeft(const std::string& field, QWidget* next) {
   if (field == "CARR_TYPE") applyCarrierCaptions();
   bool leftRating = m_ratingGroup && m_ratingGroup->isAncestorOf(fieldWidget(field)) &&
                     !(next && m_ratingGroup->isAncestorOf(next));
-  if (recalculatesOnExit(field) || leftRating) recalc();
+  if (pricesOrderOnExit(field) || leftRating) recalc();
   if (focus) focusLater(*focus);
 }
 

@@ -85,6 +85,9 @@ class OrderForm : public QWidget {
   QPushButton* button(OrderFormButton button) const;
   ui::RecordNavigator* navigator() const { return m_navigator; }
   QScrollArea* scrollArea() const { return m_scroll; }
+  // The whole width of the page, so that both columns of groups show; the
+  // main window's area cuts the height, and the page scrolls.
+  QSize sizeHint() const override;
   QLabel* lockedLabel() const { return m_lockedLabel; }
   QLabel* exportedLabel() const { return m_exportedLabel; }
   QLabel* paidLabel() const { return m_paidLabel; }

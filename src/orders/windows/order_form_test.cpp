@@ -36,6 +36,7 @@
 #include "ui/bound_control.h"
 #include "ui/record_navigator.h"
 #include "ui/scripted_prompt.h"
+#include "ui/layout_check.h"
 #include "ui/snapshot.h"
 
 namespace vantrel::orders {
@@ -362,6 +363,66 @@ TEST_F(OrderFormTest, AFieldThatRefusesWhatWasTypedSaysSoOnceInItsCaptionsWords)
     m_form->source().cancel();
   }
   EXPECT_EQ(stored("F1")->asFloat("CNF_PIECES"), 3);
+}
+
+TEST_F(OrderFormTest, LeavingAWeightOrTheServicePricesTheOrderByTheTariff) {
+  addRow("LOOKUP", {{"TYPE", "S"}, {"VALUE", "S"}, {"MEANING", "Same Day"}});
+  addRow("CUSTOMER", {{"CUST_NUM", "TARIFF"}, {"T_LBL_Z_1", "S"}, {"T_SAME_Z_1", 2.0}, {"T_SAME_MIN", 1.0}});
+  struct Case {
+    const char* field;
+    const char* typed;  // nullptr: the service is chosen from its list
+    double freight;     // zone 1 of the same-day family: 2.00 per 100 lb
+  };
+  const Case cases[] = {
+      {"CRG_WEIGHT", "300", 6.0},
+      {"CNF_WEIGHT", "500", 10.0},  // the chargeable weight follows when it was 0
+      {"CNF_PIECES", "4", 2.0},
+      {"DEC_VALUE", "100", 2.0},
+      {"COD_FEE", "5", 2.0},
+      {"SERV_REQU", nullptr, 2.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    const std::string orderNum = std::string("W") + c.field;
+    const bool weightLeftToTheRule = std::string(c.field) == "CNF_WEIGHT";
+    addOrder(orderNum, {{"CUST_NUM", "TARIFF"},
+                        {"RTYPE_AF", "C"},
+                        {"SCALE_AF", "Z1"},
+                        {"SERV_REQU", std::string(c.field) == "SERV_REQU" ? "" : "S"},
+                        {"CRG_WEIGHT", weightLeftToTheRule ? 0.0 : 100.0}});
+    OrderForm& form = openForm();
+    m_prompt.clear();
+    if (c.typed) {
+      typeAndLeave(c.field, c.typed, "PIK_NAME");
+    } else {
+      QWidget* service = form.fieldWidget("SERV_REQU");
+      focus(service);
+      QTest::keyClick(service, Qt::Key_Down);
+      focus(form.fieldWidget("PIK_NAME"));
+    }
+    auto order = stored(orderNum);
+    EXPECT_EQ(m_hawb->state(), engine::CursorState::kBrowse);
+    EXPECT_DOUBLE_EQ(order->asFloat("WRATE_AF"), c.freight);
+    EXPECT_DOUBLE_EQ(order->asFloat("INV_AMT"), c.freight + order->asFloat("COD_FEE"));
+    EXPECT_TRUE(m_prompt.texts().empty()) << m_prompt.texts().front();
+    delete m_form.data();
+  }
+}
+
+TEST_F(OrderFormTest, AMissingServiceIsToldOnceAndKeepsTheZoneAndTheTariff) {
+  addRow("CUSTOMER", {{"CUST_NUM", "TARIFF"}, {"T_LBL_Z_1", "S"}, {"T_SAME_Z_1", 2.0}});
+  addOrder("NS1", {{"CUST_NUM", "TARIFF"}, {"RTYPE_AF", "C"}, {"CRG_WEIGHT", 100.0}});
+  OrderForm& form = openForm();
+  typeAndLeave("SCALE_AF", "Z1", "PIK_NAME");
+  typeAndLeave("CRG_WEIGHT", "200", "PIK_NAME");
+  typeAndLeave("DEC_VALUE", "10", "PIK_NAME");
+  EXPECT_EQ(m_prompt.texts(),
+            std::vector<std::string>{"Order# NS1 Service Request Level Required to Compute Rate."});
+  auto order = stored("NS1");
+  EXPECT_EQ(order->asString("SCALE_AF"), "Z1");
+  EXPECT_EQ(order->asString("RTYPE_AF"), "C");
+  EXPECT_EQ(edit("SCALE_AF")->text(), "Z1");
+  (void)form;
 }
 
 TEST_F(OrderFormTest, SignOffSetsDeliveredAndClearingTheTimeRestoresTheStatus) {
@@ -731,6 +792,7 @@ TEST_F(OrderFormTest, FormIsRenderedForReview) {
   EXPECT_EQ(form.fieldLabel("FLIGHTNO")->text(), "Booking #");
   QString path = QString::fromStdString(m_dir.file("order_form.png"));
   ui::renderToPng(form, path);
+  EXPECT_EQ(ui::layoutFaultsOnScreen(form), std::vector<std::string>{});
   EXPECT_GT(QFile(path).size(), 0);
   // The whole page, not only what the scroll area shows.
   QString page = QString::fromStdString(m_dir.file("order_form_page.png"));

@@ -30,6 +30,7 @@
 #include "ui/data_grid.h"
 #include "ui/scripted_prompt.h"
 #include "ui/search_box.h"
+#include "ui/layout_check.h"
 #include "ui/snapshot.h"
 
 namespace vantrel::orders {
@@ -156,6 +157,7 @@ TEST_F(OrderSearchTest, WindowShowsItsControlsByTheCallersFlagsAndRendersForRevi
                                                "Carrier", "Status"}));
   const QString png = QString::fromStdString(m_dir.file("order_search.png"));
   ui::renderToPng(window, png);
+  EXPECT_EQ(ui::layoutFaultsOnScreen(window), std::vector<std::string>{});
   EXPECT_FALSE(ui::renderWidget(window).isNull());
 }
 

@@ -36,6 +36,7 @@
 #include "ui/data_source.h"
 #include "ui/record_navigator.h"
 #include "ui/search_box.h"
+#include "ui/layout_check.h"
 #include "ui/snapshot.h"
 
 namespace vantrel::orders {
@@ -73,6 +74,7 @@ class RatingWindowsTest : public RatingTest {
 
   void snapshot(QWidget& window, const char* name) {
     ui::renderToPng(window, QString::fromStdString(m_dir.file(name)));
+    EXPECT_EQ(ui::layoutFaultsOnScreen(window), std::vector<std::string>{});
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(m_dir.file(name))));
   }
 
@@ -402,11 +404,13 @@ TEST_F(FreightTest, ByCustomerWithoutAServiceRequestAsksForOne) {
   addTariffOrder("C2", {{"CRG_WEIGHT", 250.0}, {"SCALE_AF", "Z3"}, {"RTYPE_AF", "C"}, {"RATE_AF", 40.0}});
   RateSelectionDialog dialog(*m_ctx, false, nullptr);
   dialog.calculateByCustomer();
+  // Continue prices the order again: the user was already told.
+  dialog.accept();
   EXPECT_EQ(m_prompt.texts(),
             std::vector<std::string>{"Order# C2 Service Request Level Required to Compute Rate."});
   auto order = storedOrder("C2");
-  EXPECT_EQ(order->asString("RTYPE_AF"), "M");
-  EXPECT_EQ(order->asString("SCALE_AF"), "");
+  EXPECT_EQ(order->asString("RTYPE_AF"), "C");
+  EXPECT_EQ(order->asString("SCALE_AF"), "Z3");
   EXPECT_DOUBLE_EQ(order->asFloat("WRATE_AF"), 100);  // rating goes on, by the order's rate without a minimum
 }
 
