@@ -29,14 +29,14 @@ double numberOf(const engine::Cursor& company, const char* field) {
 CompanySettings readCompanySettings(const engine::Cursor& company) {
   CompanySettings s;
   s.name = textOf(company, "CO_NAME");
-  s.options = OptionString(textOf(company, "ID"));
+  s.options = db::OptionString(textOf(company, "ID"));
   s.password = textOf(company, "CO_PA");
   s.account = textOf(company, "ACCOUNT");
   s.tableVersion = textOf(company, "LASTUPD");
   s.topMargin = static_cast<int>(std::lround(numberOf(company, "WBPAGELN") * 10.0));
   std::string fuel = textOf(company, "FUEL_SCON");
   s.fuelBasis = fuel.empty() ? ' ' : fuel.front();
-  s.orderFormKind = s.options.at(kOptWaybillFormKind);
+  s.orderFormKind = s.options.at(db::kOptWaybillFormKind);
   return s;
 }
 

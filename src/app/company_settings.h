@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/option_string.h"
+#include "db/option_string.h"
 #include "engine/cursor.h"
 
 namespace vantrel::app {
@@ -14,7 +14,7 @@ inline constexpr const char* kProgramTableVersion = "16.00";
 
 struct CompanySettings {
   std::string name;
-  OptionString options;
+  db::OptionString options;
   std::string password;  // as stored: empty, or the password's digest
   std::string account;
   std::string tableVersion;

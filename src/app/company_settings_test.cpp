@@ -17,24 +17,24 @@ TEST(OptionString, RoundTripThroughTheCompanyRecordIsBlankFilledToForty) {
   auto company = db.open("COMPANY");
   company->first();
 
-  OptionString options;
-  for (int p = 1; p <= kOptionCount; ++p) options.setFromText(p, defaultOptionControlText(p));
-  options.setFromText(kOptInvoiceFormat, "");
-  options.setFromText(kOptCustomerSearch, "Lb");
+  db::OptionString options;
+  for (int p = 1; p <= db::kOptionCount; ++p) options.setFromText(p, db::defaultOptionControlText(p));
+  options.setFromText(db::kOptInvoiceFormat, "");
+  options.setFromText(db::kOptCustomerSearch, "Lb");
   company->edit();
-  company->setString("ID", options.text().substr(0, kOptionCount));
+  company->setString("ID", options.text().substr(0, db::kOptionCount));
   company->post();
 
   CompanySettings s = readCompanySettings(*company);
   EXPECT_EQ(s.options.text().size(), 40u);
-  EXPECT_EQ(s.options.at(kOptRatingUnit), '1');
-  EXPECT_EQ(s.options.at(kOptInvoiceFormat), ' ');
-  EXPECT_EQ(s.options.at(kOptCommissionBasis), 'A');
-  EXPECT_EQ(s.options.at(kOptCustomerSearch), 'L');
-  EXPECT_TRUE(s.options.yes(kOptHawbCounter));
-  EXPECT_FALSE(s.options.yes(kOptLoginScreen));
+  EXPECT_EQ(s.options.at(db::kOptRatingUnit), '1');
+  EXPECT_EQ(s.options.at(db::kOptInvoiceFormat), ' ');
+  EXPECT_EQ(s.options.at(db::kOptCommissionBasis), 'A');
+  EXPECT_EQ(s.options.at(db::kOptCustomerSearch), 'L');
+  EXPECT_TRUE(s.options.yes(db::kOptHawbCounter));
+  EXPECT_FALSE(s.options.yes(db::kOptLoginScreen));
   for (int p = 32; p <= 40; ++p) EXPECT_EQ(s.options.at(p), ' ');
-  EXPECT_EQ(OptionString("YY").text(), "YY" + std::string(38, ' '));
+  EXPECT_EQ(db::OptionString("YY").text(), "YY" + std::string(38, ' '));
 }
 
 TEST(Passwords, DigestsFitTheFieldsAndClearOnesStillMatch) {

@@ -52,7 +52,7 @@ QString fileInFolder(const QString& folder, const char* name) {
 
 MainWindow::MainWindow(AppContext& context, QWidget* parent) : QMainWindow(parent), m_ctx(context) {
   const CompanySettings& s = m_ctx.settings;
-  QColor background = s.options.yes(kOptHistoryVersion) ? QColor(0, 128, 0) : QColor(Qt::black);
+  QColor background = s.options.yes(db::kOptHistoryVersion) ? QColor(0, 128, 0) : QColor(Qt::black);
   QPixmap logo(fileInFolder(m_ctx.dataFolder, "SPLASH.BMP"));
   m_mdi = new CoverMdiArea(background, QString::fromStdString(s.name), logo, this);
   setCentralWidget(m_mdi);
@@ -156,8 +156,8 @@ bool MainWindow::passGate(const MenuGate& gate) {
 bool MainWindow::companyPasswordAllows() { return checkCompanyPassword(m_ctx, this); }
 
 void MainWindow::buildMenus() {
-  const OptionString& opt = m_ctx.settings.options;
-  const bool drivers = opt.yes(kOptDriversNotAgents);
+  const db::OptionString& opt = m_ctx.settings.options;
+  const bool drivers = opt.yes(db::kOptDriversNotAgents);
   using G = MenuGate;
   auto none = std::function<void()>();
   auto quit = [this] { close(); };
@@ -174,7 +174,7 @@ void MainWindow::buildMenus() {
        {{"", "&Orders", "EnterWaybills1", G::any(), [this] { m_orders->openOrders(); }},
         {"", "&Customers", "Customers1", G::any(),
          [this] {
-           const char order = m_ctx.settings.options.at(kOptCustomerSearch);
+           const char order = m_ctx.settings.options.at(db::kOptCustomerSearch);
            const auto found = parties::runCustomerSearch(m_ctx.data, order, false, this);
            if (found.result == parties::SearchResult::kCancel) return;
            showSingle("Customers1", [&] { return new parties::CustomerInputWindow(m_ctx.data, found.key, order); });
@@ -257,7 +257,7 @@ void MainWindow::buildMenus() {
        {{"", "&Setup", "Setup1", G::exactly(5).withPassword(), [this] { showSingle("Setup1", [this] {
            auto* setup = new SetupWindow(m_ctx);
            connect(setup, &SetupWindow::settingsReloaded, this, [this] {
-             const bool accounting = m_ctx.settings.options.at(kOptAccountingType) == 'B';
+             const bool accounting = m_ctx.settings.options.at(db::kOptAccountingType) == 'B';
              findChild<QMenu*>("Accounting1")->menuAction()->setVisible(accounting);
              showCompanyName();
            });
@@ -317,18 +317,18 @@ void MainWindow::buildMenus() {
     menu->setObjectName(m.name);
     menu->setToolTipsVisible(true);  // a greyed entry says why
     for (const Entry& e : m.entries) addEntry(menu, e);
-    if (std::string(m.name) == "Accounting1") menu->menuAction()->setVisible(opt.at(kOptAccountingType) == 'B');
+    if (std::string(m.name) == "Accounting1") menu->menuAction()->setVisible(opt.at(db::kOptAccountingType) == 'B');
   }
-  entry("Dispatching1")->setVisible(opt.yes(kOptDispatch));
-  entry("BatchMode1")->setVisible(opt.yes(kOptBatchMode));
-  entry("LoadConfirmation1")->setVisible(opt.yes(kOptQuotation));
-  entry("Quotation1")->setVisible(opt.yes(kOptQuotation));
+  entry("Dispatching1")->setVisible(opt.yes(db::kOptDispatch));
+  entry("BatchMode1")->setVisible(opt.yes(db::kOptBatchMode));
+  entry("LoadConfirmation1")->setVisible(opt.yes(db::kOptQuotation));
+  entry("Quotation1")->setVisible(opt.yes(db::kOptQuotation));
 }
 
 void MainWindow::buildToolBar() {
   m_toolBar = addToolBar(tr("Main"));
   m_toolBar->setObjectName("ToolBar1");
-  const bool drivers = m_ctx.settings.options.yes(kOptDriversNotAgents);
+  const bool drivers = m_ctx.settings.options.yes(db::kOptDriversNotAgents);
   auto addButton = [this](const QString& text, const char* name, QAction* sameAs, std::function<void()> open) {
     QAction* a = m_toolBar->addAction(text);
     a->setObjectName(name);
@@ -377,7 +377,7 @@ void MainWindow::checkWebOrders() {
     webOrders->setToolTip(tr("Import from Web: %1").arg(import->toolTip()));
   else
     webOrders->setToolTip(r.waiting > 0 ? QString() : tr("No web orders are waiting"));
-  if (r.waiting > 0 && m_ctx.settings.options.yes(kOptDingOnWebOrder))
+  if (r.waiting > 0 && m_ctx.settings.options.yes(db::kOptDingOnWebOrder))
     WebOrderWatch::ding(fileInFolder(m_ctx.dataFolder, "new_order.wav"));
 }
 

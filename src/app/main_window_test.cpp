@@ -76,9 +76,9 @@ TEST_F(MainWindowTest, LevelGatesRefuseWithTheirMessages) {
 
 TEST_F(MainWindowTest, OptionsShowAndHideEntriesAndUnbuiltWindowsAreDisabled) {
   std::string id(31, 'N');
-  id[kOptAccountingType - 1] = 'B';
-  id[kOptDispatch - 1] = 'Y';
-  id[kOptDriversNotAgents - 1] = 'Y';
+  id[db::kOptAccountingType - 1] = 'B';
+  id[db::kOptDispatch - 1] = 'Y';
+  id[db::kOptDriversNotAgents - 1] = 'Y';
   setOptions(id);
   auto session = start();
   MainWindow window(session->context());
@@ -280,7 +280,7 @@ TEST_F(MainWindowTest, IndexWindowRepairFindsOrdersAHeaderHid) {
 TEST_F(MainWindowTest, FirstShowRebuildsAMissingIndexAndRunsTheLogonWhenAsked) {
   std::remove(m_dir.file("CUSTOMER.CDX").c_str());
   std::string id(31, 'N');
-  id[kOptLoginScreen - 1] = 'Y';
+  id[db::kOptLoginScreen - 1] = 'Y';
   setOptions(id);
   auto session = start();
   MainWindow window(session->context());

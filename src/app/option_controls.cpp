@@ -54,19 +54,19 @@ const std::vector<OptionControl>& optionControls() {
   return controls;
 }
 
-std::string optionControlText(const OptionString& stored, int position) {
+std::string optionControlText(const db::OptionString& stored, int position) {
   const OptionControl& control = optionControls()[static_cast<size_t>(position - 1)];
   const char wanted =
-      isBlank(stored.text()) ? firstChar(defaultOptionControlText(position)) : stored.at(position);
+      isBlank(stored.text()) ? firstChar(db::defaultOptionControlText(position)) : stored.at(position);
   auto match = std::find_if(control.choices.begin(), control.choices.end(),
                             [wanted](const std::string& choice) { return firstChar(choice) == wanted; });
   if (match != control.choices.end()) return *match;
   return wanted == ' ' ? std::string() : std::string(1, wanted);
 }
 
-OptionString optionStringFromTexts(const std::array<std::string, kOptionCount>& texts) {
-  OptionString options;
-  for (int position = 1; position <= kOptionCount; ++position)
+db::OptionString optionStringFromTexts(const std::array<std::string, db::kOptionCount>& texts) {
+  db::OptionString options;
+  for (int position = 1; position <= db::kOptionCount; ++position)
     options.setFromText(position, texts[static_cast<size_t>(position - 1)]);
   return options;
 }

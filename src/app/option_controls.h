@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/option_string.h"
+#include "db/option_string.h"
 
 namespace vantrel::app {
 
@@ -26,10 +26,10 @@ const std::vector<OptionControl>& optionControls();
 // option string is still blank, else the choice that writes the stored
 // character (the character itself when no choice does, nothing for a blank
 // no choice stands for).
-std::string optionControlText(const OptionString& stored, int position);
+std::string optionControlText(const db::OptionString& stored, int position);
 
 // The option string the controls' texts write: positions 1..31 from the
 // texts (index 0 is position 1), 32..40 blank.
-OptionString optionStringFromTexts(const std::array<std::string, kOptionCount>& texts);
+db::OptionString optionStringFromTexts(const std::array<std::string, db::kOptionCount>& texts);
 
 }  // namespace vantrel::app

@@ -26,22 +26,22 @@ orders::RatingSettings companyRatingSettings(db::DataModule& data) {
 
 }  // namespace
 
-orders::OrderOptions orderOptions(const OptionString& o) {
+orders::OrderOptions orderOptions(const db::OptionString& o) {
   orders::OrderOptions out;
-  out.autoEdit = o.at(kOptAutoEditWaybill) != 'N';
-  out.formKind = o.at(kOptWaybillFormKind);
-  out.shipToDatabase = o.yes(kOptShipToDatabase);
-  out.hawbCounter = o.yes(kOptHawbCounter);
-  out.emailNotification = o.at(kOptEmailNotification);
-  out.lockInvoiced = o.yes(kOptLockInvoiced);
-  out.hideProfit = o.yes(kOptHideProfit);
-  out.customerSearch = o.at(kOptCustomerSearch);
-  out.pallets = o.yes(kOptPallets);
-  out.moreCarriers = o.yes(kOptMoreCarriers);
-  out.upperCaseCities = o.yes(kOptUpperCaseCities);
-  out.chainOfCustody = o.yes(kOptChainOfCustody);
-  out.loginScreen = o.yes(kOptLoginScreen);
-  out.driversNotAgents = o.yes(kOptDriversNotAgents);
+  out.autoEdit = o.at(db::kOptAutoEditWaybill) != 'N';
+  out.formKind = o.at(db::kOptWaybillFormKind);
+  out.shipToDatabase = o.yes(db::kOptShipToDatabase);
+  out.hawbCounter = o.yes(db::kOptHawbCounter);
+  out.emailNotification = o.at(db::kOptEmailNotification);
+  out.lockInvoiced = o.yes(db::kOptLockInvoiced);
+  out.hideProfit = o.yes(db::kOptHideProfit);
+  out.customerSearch = o.at(db::kOptCustomerSearch);
+  out.pallets = o.yes(db::kOptPallets);
+  out.moreCarriers = o.yes(db::kOptMoreCarriers);
+  out.upperCaseCities = o.yes(db::kOptUpperCaseCities);
+  out.chainOfCustody = o.yes(db::kOptChainOfCustody);
+  out.loginScreen = o.yes(db::kOptLoginScreen);
+  out.driversNotAgents = o.yes(db::kOptDriversNotAgents);
   return out;
 }
 

@@ -23,7 +23,7 @@ namespace vantrel::app {
 class MainWindow;
 
 // The option positions the order windows follow.
-orders::OrderOptions orderOptions(const OptionString& options);
+orders::OrderOptions orderOptions(const db::OptionString& options);
 
 class OrderDesk : public orders::OrderFormHost {
  public:

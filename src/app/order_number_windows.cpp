@@ -122,7 +122,7 @@ bool DeleteOrderWindow::remove() {
   bool done = false;
   {
     WaitCursor wait;
-    const bool builtInReceivables = m_ctx.settings.options.at(kOptAccountingType) == 'B';
+    const bool builtInReceivables = m_ctx.settings.options.at(db::kOptAccountingType) == 'B';
     done = db::deleteOrder(m_ctx.database, m_ctx.prompt, m_number->text().toStdString(), builtInReceivables);
   }
   if (done) m_number->clear();

@@ -122,7 +122,7 @@ SetupWindow::SetupWindow(AppContext& context, QWidget* parent) : QWidget(parent)
   layout->addWidget(m_tabs);
   layout->addWidget(buttons);
 
-  for (int position = 1; position <= kOptionCount; ++position)
+  for (int position = 1; position <= db::kOptionCount; ++position)
     optionChanged(position, optionControl(position).currentText());
   m_built = true;
   resize(760, 620);
@@ -311,7 +311,7 @@ QWidget* SetupWindow::buildAdvancedTab() {
   auto* form =
       new ui::BoundForm(*m_company, {{"LASTUPD", tr("Last Update")}, {"ACCOUNT", tr("Account")}}, page);
   auto* grid = new QGridLayout;
-  OptionString current(m_company->cursor().asString("ID"));
+  db::OptionString current(m_company->cursor().asString("ID"));
   for (const OptionControl& control : optionControls()) {
     auto* combo = new QComboBox(page);
     combo->setObjectName(QStringLiteral("cbxOption%1").arg(control.position));
@@ -345,9 +345,9 @@ QWidget* SetupWindow::buildAdvancedTab() {
 
 void SetupWindow::optionChanged(int position, const QString& text) {
   const QChar first = text.isEmpty() ? QChar(' ') : text.front();
-  if (position == kOptEmailNotification) m_mailServer->setVisible(first == 'S');
-  if (position == kOptLoginScreen) m_tabs->setTabVisible(m_tabs->indexOf(m_usersTab), first == 'Y');
-  if (position == kOptHawbCounter) {
+  if (position == db::kOptEmailNotification) m_mailServer->setVisible(first == 'S');
+  if (position == db::kOptLoginScreen) m_tabs->setTabVisible(m_tabs->indexOf(m_usersTab), first == 'Y');
+  if (position == db::kOptHawbCounter) {
     const char before = m_hawbCounter;
     m_hawbCounter = first.toLatin1();
     if (first == 'Y' && before != 'Y' && m_built) {
@@ -387,10 +387,10 @@ void SetupWindow::showChosenRate(const QString& description) {
 }
 
 void SetupWindow::accept() {
-  std::array<std::string, kOptionCount> texts;
-  for (int position = 1; position <= kOptionCount; ++position)
+  std::array<std::string, db::kOptionCount> texts;
+  for (int position = 1; position <= db::kOptionCount; ++position)
     texts[static_cast<size_t>(position - 1)] = optionControl(position).currentText().toStdString();
-  const OptionString options = optionStringFromTexts(texts);
+  const db::OptionString options = optionStringFromTexts(texts);
   if (!m_company->edit()) return;
   m_company->cursor().setString("ID", options.text());
   m_company->post();

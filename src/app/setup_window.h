@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "app/app_context.h"
-#include "app/option_string.h"
+#include "db/option_string.h"
 
 class QComboBox;
 class QGroupBox;
@@ -79,7 +79,7 @@ class SetupWindow : public QWidget {
   QLineEdit* m_companyPassword = nullptr;
   QLineEdit* m_userPassword = nullptr;
   QComboBox* m_rateChoice = nullptr;
-  std::array<QComboBox*, kOptionCount> m_options{};
+  std::array<QComboBox*, db::kOptionCount> m_options{};
   char m_hawbCounter = ' ';  // what option 7 showed before its latest change
   bool m_built = false;      // the controls show the stored values; changes are the user's
 };

@@ -50,7 +50,7 @@ class SetupWindowTest : public ::testing::Test {
   }
 
   static std::string options(std::initializer_list<std::pair<int, char>> set) {
-    std::string id(kOptionCount, 'N');
+    std::string id(db::kOptionCount, 'N');
     for (auto [position, value] : set) id[static_cast<size_t>(position - 1)] = value;
     return id;
   }
@@ -78,25 +78,25 @@ class SetupWindowTest : public ::testing::Test {
 };
 
 TEST_F(SetupWindowTest, OkWritesTheOptionStringFromTheControlsAndReloadsTheSettings) {
-  setCompany({{"ID", std::string(kOptionCount, 'N')}, {"FUEL_SCON", "F"}});
+  setCompany({{"ID", std::string(db::kOptionCount, 'N')}, {"FUEL_SCON", "F"}});
   start();
   ctx().settings.orderFormKind = '?';
   {
     SetupWindow window(ctx());
     QSignalSpy reloaded(&window, &SetupWindow::settingsReloaded);
-    window.optionControl(kOptRatingUnit).setCurrentText("Lb");
-    window.optionControl(kOptInvoiceFormat).setCurrentText("  Long Blank Page");
-    window.optionControl(kOptAccountingType).setCurrentText("");
-    window.optionControl(kOptWaybillFormKind).setCurrentText("Trucking");
-    window.optionControl(kOptQuotation).setCurrentText("Yes");
+    window.optionControl(db::kOptRatingUnit).setCurrentText("Lb");
+    window.optionControl(db::kOptInvoiceFormat).setCurrentText("  Long Blank Page");
+    window.optionControl(db::kOptAccountingType).setCurrentText("");
+    window.optionControl(db::kOptWaybillFormKind).setCurrentText("Trucking");
+    window.optionControl(db::kOptQuotation).setCurrentText("Yes");
     window.accept();
     EXPECT_EQ(reloaded.count(), 1);
   }
-  std::string expected = options({{kOptRatingUnit, 'L'},
-                                  {kOptInvoiceFormat, ' '},
-                                  {kOptAccountingType, ' '},
-                                  {kOptWaybillFormKind, 'T'},
-                                  {kOptQuotation, 'Y'}}) +
+  std::string expected = options({{db::kOptRatingUnit, 'L'},
+                                  {db::kOptInvoiceFormat, ' '},
+                                  {db::kOptAccountingType, ' '},
+                                  {db::kOptWaybillFormKind, 'T'},
+                                  {db::kOptQuotation, 'Y'}}) +
                          std::string(9, ' ');
   EXPECT_EQ(companyField("ID"), expected.substr(0, expected.find_last_not_of(' ') + 1));
   EXPECT_EQ(ctx().settings.options.text(), expected);
@@ -106,15 +106,15 @@ TEST_F(SetupWindowTest, OkWritesTheOptionStringFromTheControlsAndReloadsTheSetti
 }
 
 TEST_F(SetupWindowTest, A31CharacterStringReadsBackBlankFilledAndStoredStringsShowTheirChoices) {
-  setCompany({{"ID", options({{kOptRatingUnit, '1'}, {kOptEmailNotification, 'S'}})}});
+  setCompany({{"ID", options({{db::kOptRatingUnit, '1'}, {db::kOptEmailNotification, 'S'}})}});
   start();
   SetupWindow window(ctx());
-  EXPECT_EQ(window.optionControl(kOptRatingUnit).currentText(), "100 wt");
-  EXPECT_EQ(window.optionControl(kOptEmailNotification).currentText(), "SMTP Server");
+  EXPECT_EQ(window.optionControl(db::kOptRatingUnit).currentText(), "100 wt");
+  EXPECT_EQ(window.optionControl(db::kOptEmailNotification).currentText(), "SMTP Server");
   window.accept();
   EXPECT_EQ(ctx().settings.options.text().size(), 40u);
   for (int position = 32; position <= 40; ++position) EXPECT_EQ(ctx().settings.options.at(position), ' ');
-  EXPECT_EQ(ctx().settings.options.at(kOptRatingUnit), '1');
+  EXPECT_EQ(ctx().settings.options.at(db::kOptRatingUnit), '1');
 }
 
 TEST_F(SetupWindowTest, CancelLeavesTheOptionStringButBoundEditsArePostedOnRelease) {
@@ -123,7 +123,7 @@ TEST_F(SetupWindowTest, CancelLeavesTheOptionStringButBoundEditsArePostedOnRelea
   start();
   {
     SetupWindow window(ctx());
-    window.optionControl(kOptQuotation).setCurrentText("Y");
+    window.optionControl(db::kOptQuotation).setCurrentText("Y");
     auto* street = window.findChild<QLineEdit*>("CO_STREET");
     ASSERT_NE(street, nullptr);
     street->selectAll();
@@ -138,21 +138,21 @@ TEST_F(SetupWindowTest, CancelLeavesTheOptionStringButBoundEditsArePostedOnRelea
 }
 
 TEST_F(SetupWindowTest, MailServerFieldsFollowOption12AndUsersTabOption27) {
-  setCompany({{"ID", options({{kOptEmailNotification, 'S'}, {kOptLoginScreen, 'N'}})}});
+  setCompany({{"ID", options({{db::kOptEmailNotification, 'S'}, {db::kOptLoginScreen, 'N'}})}});
   start();
   SetupWindow window(ctx());
   const int users = window.tabs().indexOf(window.findChild<QLineEdit*>("edtUserPassword")->parentWidget());
   EXPECT_FALSE(window.mailServerBox().isHidden());
   EXPECT_FALSE(window.tabs().isTabVisible(users));
 
-  window.optionControl(kOptEmailNotification).setCurrentText("Yes - Desktop Mail Program");
+  window.optionControl(db::kOptEmailNotification).setCurrentText("Yes - Desktop Mail Program");
   EXPECT_TRUE(window.mailServerBox().isHidden());
-  window.optionControl(kOptEmailNotification).setCurrentText("");
+  window.optionControl(db::kOptEmailNotification).setCurrentText("");
   EXPECT_TRUE(window.mailServerBox().isHidden());
-  window.optionControl(kOptEmailNotification).setCurrentText("SMTP Server");
+  window.optionControl(db::kOptEmailNotification).setCurrentText("SMTP Server");
   EXPECT_FALSE(window.mailServerBox().isHidden());
 
-  window.optionControl(kOptLoginScreen).setCurrentText("Y");
+  window.optionControl(db::kOptLoginScreen).setCurrentText("Y");
   EXPECT_TRUE(window.tabs().isTabVisible(users));
   QStringList tabs;
   for (int i = 0; i < window.tabs().count(); ++i) tabs << window.tabs().tabText(i);
@@ -161,7 +161,7 @@ TEST_F(SetupWindowTest, MailServerFieldsFollowOption12AndUsersTabOption27) {
 
 TEST_F(SetupWindowTest, NoPasswordIsShownAndANewOneIsStoredAsItsDigest) {
   const std::string companyDigest = companyPasswordDigest("OLDPW");
-  setCompany({{"ID", options({{kOptEmailNotification, 'S'}, {kOptLoginScreen, 'Y'}})},
+  setCompany({{"ID", options({{db::kOptEmailNotification, 'S'}, {db::kOptLoginScreen, 'Y'}})},
               {"CO_PA", companyDigest},
               {"SMTP_PWD", "mailSecret"}});
   {
@@ -213,18 +213,18 @@ TEST_F(SetupWindowTest, NoPasswordIsShownAndANewOneIsStoredAsItsDigest) {
 }
 
 TEST_F(SetupWindowTest, TurningTheHawbCounterOnResetsItAndCancelRestoresIt) {
-  setCompany({{"ID", options({{kOptHawbCounter, 'N'}})}, {"HCOUNTER", "55"}});
+  setCompany({{"ID", options({{db::kOptHawbCounter, 'N'}})}, {"HCOUNTER", "55"}});
   start();
   SetupWindow window(ctx());
   engine::Cursor& company = ctx().data.cursor("Company");
 
   answerCounterReset(std::nullopt);
-  window.optionControl(kOptHawbCounter).setCurrentText("Y");
+  window.optionControl(db::kOptHawbCounter).setCurrentText("Y");
   EXPECT_EQ(company.asInteger("HCOUNTER"), 55);
 
-  window.optionControl(kOptHawbCounter).setCurrentText("N");
+  window.optionControl(db::kOptHawbCounter).setCurrentText("N");
   answerCounterReset("1000");
-  window.optionControl(kOptHawbCounter).setCurrentText("Y");
+  window.optionControl(db::kOptHawbCounter).setCurrentText("Y");
   EXPECT_EQ(company.asInteger("HCOUNTER"), 999);  // the next order drawn is 1000
   EXPECT_EQ(company.state(), engine::CursorState::kBrowse);
   EXPECT_EQ(companyField("HCOUNTER"), "999");

@@ -58,7 +58,7 @@ bool Session::firstShow(MainWindow& window, const std::function<bool()>& logon) 
   }
   m_data->setStandardIndexes();
   window.checkWebOrders();
-  if (m_context->settings.options.yes(kOptLoginScreen)) {
+  if (m_context->settings.options.yes(db::kOptLoginScreen)) {
     if (!logon()) return false;
     window.showUser();
   }

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/option_string.h"
+#include "db/option_string.h"
 
 namespace vantrel::orders {
 namespace {
@@ -17,10 +17,10 @@ char option(const std::string& id, int position) {
 RatingSettings readRatingSettings(const engine::Cursor& company) {
   RatingSettings s;
   std::string id = company.asString("ID");
-  s.commissionBasis = option(id, app::kOptCommissionBasis);
-  s.lockInvoiced = option(id, app::kOptLockInvoiced) == 'Y';
-  s.ratePerPound = option(id, app::kOptRatingUnit) == 'L';
-  s.loginScreen = option(id, app::kOptLoginScreen) == 'Y';
+  s.commissionBasis = option(id, db::kOptCommissionBasis);
+  s.lockInvoiced = option(id, db::kOptLockInvoiced) == 'Y';
+  s.ratePerPound = option(id, db::kOptRatingUnit) == 'L';
+  s.loginScreen = option(id, db::kOptLoginScreen) == 'Y';
   std::string fuel = company.asString("FUEL_SCON");
   s.fuelBasis = fuel.empty() ? ' ' : fuel.front();
   s.valuationRate = company.asFloat("VAL_RATE");

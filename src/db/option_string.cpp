@@ -1,6 +1,6 @@
-#include "app/option_string.h"
+#include "db/option_string.h"
 
-namespace vantrel::app {
+namespace vantrel::db {
 
 OptionString::OptionString(std::string_view text) : m_text(text.substr(0, kOptionStringLength)) {
   m_text.resize(kOptionStringLength, ' ');
@@ -28,4 +28,4 @@ std::string defaultOptionControlText(int position) {
   }
 }
 
-}  // namespace vantrel::app
+}  // namespace vantrel::db

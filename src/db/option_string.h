@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace vantrel::app {
+namespace vantrel::db {
 
 enum Option {
   kOptQuotation = 1,
@@ -67,4 +67,4 @@ class OptionString {
 // still empty: a control text per position 1..31 (index 0 unused).
 std::string defaultOptionControlText(int position);
 
-}  // namespace vantrel::app
+}  // namespace vantrel::db
