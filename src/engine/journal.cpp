@@ -204,28 +204,23 @@ void Journal::begin() {
 
 void Journal::commit() {
   if (!m_open) throw Error(ErrorCode::kInvalidState, "the job has not begun");
-  std::vector<TableHandle*> synced;
-  for (const Entry& e : m_entries) {
-    if (std::find(synced.begin(), synced.end(), e.table.get()) != synced.end()) continue;
-    e.table->sync();
-    synced.push_back(e.table.get());
-  }
-  FileSystem& fs = m_db.fileSystem();
-  fs.remove(m_path);
-  m_open = false;
-  m_file.reset();
-  fs.syncDirectory(m_db.path());
+  close();
 }
 
 void Journal::rollback() {
   if (!m_open) return;
   for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it) restore(*it->table, it->record, it->image, this);
+  close();
+}
+
+void Journal::close() {
   std::vector<TableHandle*> synced;
   for (const Entry& e : m_entries) {
     if (std::find(synced.begin(), synced.end(), e.table.get()) != synced.end()) continue;
     e.table->sync();
     synced.push_back(e.table.get());
   }
+  // The tables are durable as they stand: from here the journal has nothing to undo.
   FileSystem& fs = m_db.fileSystem();
   fs.remove(m_path);
   m_open = false;

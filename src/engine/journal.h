@@ -54,6 +54,9 @@ class Journal {
     std::string image;
   };
 
+  // Syncs every protected table, then removes the journal file.
+  void close();
+
   Database& m_db;
   std::vector<Entry> m_entries;
   std::string m_path;

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -294,9 +295,12 @@ TEST(JournalFile, ADamagedJournalIsReportedAndKept) {
   EXPECT_TRUE(disk.exists("/data/JOB77_1.JNL"));
 }
 
-// A real process renumbers an order back and forth and is killed at a
-// random moment; the next process finds one whole state and sound tags.
-TEST(JournalProcesses, AKilledJobIsUndoneByTheNextProcess) {
+// Runs `work` over and over in a real child process on a seeded folder and
+// kills it at a random moment, `rounds` times; after each kill a fresh
+// Database opens the folder, every table and tag is verified and `check`
+// looks at what the child left.
+void killAtRandomMoments(int rounds, unsigned randomSeed, const std::function<void(Database&)>& work,
+                         const std::function<void(Database&)>& check) {
   ::vantrel::testing::TempFolder dir;
   const std::string data = dir.file("data");
   FileSystem::standard().createDirectories(data);
@@ -304,16 +308,15 @@ TEST(JournalProcesses, AKilledJobIsUndoneByTheNextProcess) {
     Database db(data);
     seed(db);
   }
-  std::mt19937 random(7);
-  for (int round = 0; round < 12; ++round) {
+  std::mt19937 random(randomSeed);
+  for (int round = 0; round < rounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     testing::Channel started;
     testing::ForkedChild child([&] {
       Database db(data);
       db.setKnownDefinitions(definitions());
       for (int i = 0;; ++i) {
-        bool forth = !rowsOf(*db.open("ORDERS"), "1005").empty();
-        job(db, forth ? "1005" : "NEW5", forth ? "NEW5" : "1005");
+        work(db);
         if (i == 0) started.send('s');
       }
       return 0;
@@ -325,59 +328,48 @@ TEST(JournalProcesses, AKilledJobIsUndoneByTheNextProcess) {
     Database next(data);
     next.setKnownDefinitions(definitions());
     contents(next);  // verifies both tables and every tag
-    // Each job renumbers order 1005 one way and flips order 1007's
-    // payment: both tell how many jobs landed, and they must agree.
-    auto orders = next.open("ORDERS");
-    const bool renumbered = rowsOf(*orders, "1005").empty();
-    EXPECT_EQ(rowsOf(*orders, renumbered ? "NEW5" : "1005").size(), 1u);
-    EXPECT_EQ(rowsOf(*next.open("LINES"), renumbered ? "NEW5" : "1005").size(), 3u);
-    EXPECT_EQ(rowsOf(*next.open("LINES"), renumbered ? "1005" : "NEW5").size(), 0u);
-    orders->setIndex("ORDER_NUM");
-    ASSERT_TRUE(orders->findKey({Value("1007")}));
-    EXPECT_EQ(orders->asBool("PAID"), renumbered);
+    check(next);
     EXPECT_FALSE(hasJournal(FileSystem::standard(), data));
   }
+}
+
+// A real process renumbers an order back and forth and is killed at a
+// random moment; the next process finds one whole state and sound tags.
+TEST(JournalProcesses, AKilledJobIsUndoneByTheNextProcess) {
+  killAtRandomMoments(
+      12, 7,
+      [](Database& db) {
+        const bool forth = !rowsOf(*db.open("ORDERS"), "1005").empty();
+        job(db, forth ? "1005" : "NEW5", forth ? "NEW5" : "1005");
+      },
+      [](Database& next) {
+        // Each job renumbers order 1005 one way and flips order 1007's
+        // payment: both tell how many jobs landed, and they must agree.
+        auto orders = next.open("ORDERS");
+        const bool renumbered = rowsOf(*orders, "1005").empty();
+        EXPECT_EQ(rowsOf(*orders, renumbered ? "NEW5" : "1005").size(), 1u);
+        EXPECT_EQ(rowsOf(*next.open("LINES"), renumbered ? "NEW5" : "1005").size(), 3u);
+        EXPECT_EQ(rowsOf(*next.open("LINES"), renumbered ? "1005" : "NEW5").size(), 0u);
+        orders->setIndex("ORDER_NUM");
+        ASSERT_TRUE(orders->findKey({Value("1007")}));
+        EXPECT_EQ(orders->asBool("PAID"), renumbered);
+      });
 }
 
 // An UPDATE over every row, killed at a random moment, is found applied to
 // all rows or to none: every amount moved by the same number of statements.
 TEST(JournalProcesses, AKilledUpdateOfManyRowsIsAllOrNothing) {
-  ::vantrel::testing::TempFolder dir;
-  const std::string data = dir.file("data");
-  FileSystem::standard().createDirectories(data);
-  {
-    Database db(data);
-    seed(db);
-  }
-  std::mt19937 random(5);
-  for (int round = 0; round < 8; ++round) {
-    SCOPED_TRACE("round " + std::to_string(round));
-    testing::Channel started;
-    testing::ForkedChild child([&] {
-      Database db(data);
-      db.setKnownDefinitions(definitions());
-      for (int i = 0;; ++i) {
-        db.execute("UPDATE ORDERS SET AMOUNT = AMOUNT + 1, CITY = 'UPDATED'");
-        if (i == 0) started.send('s');
-      }
-      return 0;
-    });
-    ASSERT_EQ(started.receive(), 's');
-    std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
-    child.kill();
-    child.wait();
-    Database next(data);
-    next.setKnownDefinitions(definitions());
-    contents(next);
-    auto orders = next.open("ORDERS");
-    std::set<long> steps;
-    for (orders->first(); !orders->eof(); orders->next()) {
-      const int i = std::stoi(orders->asString("ORDER_NUM")) - 1000;
-      steps.insert(std::lround((orders->asFloat("AMOUNT") - i * 10.5) * 100));
-    }
-    EXPECT_EQ(steps.size(), 1u);
-    EXPECT_FALSE(hasJournal(FileSystem::standard(), data));
-  }
+  killAtRandomMoments(
+      8, 5, [](Database& db) { db.execute("UPDATE ORDERS SET AMOUNT = AMOUNT + 1, CITY = 'UPDATED'"); },
+      [](Database& next) {
+        auto orders = next.open("ORDERS");
+        std::set<long> steps;
+        for (orders->first(); !orders->eof(); orders->next()) {
+          const int i = std::stoi(orders->asString("ORDER_NUM")) - 1000;
+          steps.insert(std::lround((orders->asFloat("AMOUNT") - i * 10.5) * 100));
+        }
+        EXPECT_EQ(steps.size(), 1u);
+      });
 }
 
 }  // namespace
