@@ -46,8 +46,12 @@ uint64_t getLe(const std::string& in, size_t at, int bytes) {
   return v;
 }
 
-uint64_t fnv1a(const char* data, size_t n) {
-  uint64_t h = 14695981039346656037ull;
+constexpr uint64_t kFnvBasis = 14695981039346656037ull;
+// Rows are written out as they are protected once this much waits, so a
+// statement over a million orders never holds their images in memory.
+constexpr size_t kWriteEvery = 1 << 20;
+
+uint64_t fnv1a(const char* data, size_t n, uint64_t h = kFnvBasis) {
   for (size_t i = 0; i < n; ++i) {
     h ^= static_cast<unsigned char>(data[i]);
     h *= 1099511628211ull;
@@ -139,7 +143,10 @@ std::string newJournalName() {
 Journal::Journal(Database& db) : m_db(db) {}
 
 Journal::~Journal() {
-  if (!m_open) return;
+  if (!m_open) {
+    discard();
+    return;
+  }
   try {
     rollback();
   } catch (const Error&) {
@@ -152,29 +159,40 @@ Journal::~Journal() {
 void Journal::protect(Cursor& cursor, const std::vector<uint32_t>& records) {
   if (m_open) throw Error(ErrorCode::kInvalidState, "rows must be protected before the job begins");
   std::shared_ptr<TableHandle> table = cursor.m_impl->table;
+  const std::string name = fileNameOf(table->path());
   std::string image(table->recordLength(), '\0');
+  if (m_written == 0 && m_pending.empty()) m_pending.assign(kMagic, kMagicSize);
   for (uint32_t n : records) {
     table->readRecord(n, image.data());
-    m_entries.push_back({table, n, image});
+    putU16(m_pending, static_cast<uint16_t>(name.size()));
+    m_pending += name;
+    putU32(m_pending, n);
+    putU32(m_pending, static_cast<uint32_t>(image.size()));
+    m_entries.push_back({table, n, m_written + m_pending.size()});
+    m_pending += image;
+    if (m_pending.size() >= kWriteEvery) writePending();
   }
 }
 
 void Journal::begin() {
   if (m_open) throw Error(ErrorCode::kInvalidState, "the job has begun already");
-  std::string bytes(kMagic, kMagicSize);
-  for (const Entry& e : m_entries) {
-    const std::string name = fileNameOf(e.table->path());
-    putU16(bytes, static_cast<uint16_t>(name.size()));
-    bytes += name;
-    putU32(bytes, e.record);
-    putU32(bytes, static_cast<uint32_t>(e.image.size()));
-    bytes += e.image;
+  if (m_written == 0 && m_pending.empty()) m_pending.assign(kMagic, kMagicSize);
+  try {
+    writePending();
+    std::string trailer(kTrailerMagic, kMagicSize);
+    putU32(trailer, static_cast<uint32_t>(m_entries.size()));
+    putU64(trailer, m_sum);
+    m_file->writeAt(m_written, trailer.data(), trailer.size());
+    m_file->sync();
+    m_db.fileSystem().syncDirectory(m_db.path());
+  } catch (...) {
+    discard();
+    throw;
   }
-  const uint64_t sum = fnv1a(bytes.data(), bytes.size());
-  bytes.append(kTrailerMagic, kMagicSize);
-  putU32(bytes, static_cast<uint32_t>(m_entries.size()));
-  putU64(bytes, sum);
+  m_open = true;
+}
 
+void Journal::openFile() {
   FileSystem& fs = m_db.fileSystem();
   for (int attempt = 0; !m_file; ++attempt) {
     m_path = joinPath(m_db.path(), newJournalName());
@@ -187,19 +205,23 @@ void Journal::begin() {
       if (attempt > 10) throw Error(ErrorCode::kIo, "cannot start a journal in " + m_db.path());
     }
   }
+}
+
+void Journal::writePending() {
+  if (!m_file) openFile();
+  m_file->writeAt(m_written, m_pending.data(), m_pending.size());
+  m_sum = fnv1a(m_pending.data(), m_pending.size(), m_sum);
+  m_written += m_pending.size();
+  m_pending.clear();
+}
+
+void Journal::discard() noexcept {
+  if (!m_file) return;
+  m_file.reset();
   try {
-    m_file->writeAt(0, bytes.data(), bytes.size());
-    m_file->sync();
-    fs.syncDirectory(m_db.path());
-  } catch (...) {
-    m_file.reset();
-    try {
-      fs.remove(m_path);
-    } catch (const Error&) {  // an incomplete journal is discarded at the next open
-    }
-    throw;
+    m_db.fileSystem().remove(m_path);
+  } catch (const Error&) {  // a journal without its trailer is discarded at the next open
   }
-  m_open = true;
 }
 
 void Journal::commit() {
@@ -209,7 +231,13 @@ void Journal::commit() {
 
 void Journal::rollback() {
   if (!m_open) return;
-  for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it) restore(*it->table, it->record, it->image, this);
+  std::string image;
+  for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it) {
+    image.resize(it->table->recordLength());
+    if (m_file->readAt(it->imageAt, image.data(), image.size()) != image.size())
+      throw Error(ErrorCode::kCorrupt, "the journal " + m_path + " ends before the rows it holds");
+    restore(*it->table, it->record, image, this);
+  }
   close();
 }
 

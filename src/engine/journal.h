@@ -51,8 +51,12 @@ class Journal {
   struct Entry {
     std::shared_ptr<TableHandle> table;
     uint32_t record;
-    std::string image;
+    uint64_t imageAt;  // where the journal file holds the record's image
   };
+
+  void openFile();      // creates the journal file and takes its lock
+  void writePending();  // appends what waits to the file
+  void discard() noexcept;  // removes a journal that never began
 
   // Syncs every protected table, then removes the journal file.
   void close();
@@ -61,6 +65,9 @@ class Journal {
   std::vector<Entry> m_entries;
   std::string m_path;
   std::unique_ptr<File> m_file;
+  std::string m_pending;    // bytes not yet written
+  uint64_t m_written = 0;   // bytes in the file
+  uint64_t m_sum = 14695981039346656037ull;  // checksum of the bytes written
   bool m_open = false;  // begun and neither committed nor rolled back
 };
 

@@ -295,6 +295,52 @@ TEST(JournalFile, ADamagedJournalIsReportedAndKept) {
   EXPECT_TRUE(disk.exists("/data/JOB77_1.JNL"));
 }
 
+// A statement over more rows than the journal keeps in memory: the rows
+// go to the file as they are protected, and a write failing anywhere, in
+// the journal or in the tables, still leaves every amount as it was.
+TEST(JournalFile, ALargeJobIsWrittenAsItGoesAndUndoneWhole) {
+  MemoryFileSystem seedDisk;
+  seedDisk.createDirectories("/data");
+  {
+    Database db("/data", seedDisk);
+    db.createTable("ORDERS", testing::ordersDefinition());
+    auto c = db.open("ORDERS");
+    for (int i = 0; i < 4000; ++i) {
+      appendOrder(*c, {std::to_string(10000 + i), "C", Date::fromYmd(2026, 1, 1), i * 1.0, false, "X"});
+    }
+  }
+  const char* update = "UPDATE ORDERS SET AMOUNT = AMOUNT + 1";
+  uint64_t writes = 0;
+  {
+    MemoryFileSystem disk;
+    copyFolder(seedDisk, disk);
+    FaultInjectionFileSystem counting(disk);
+    Database db("/data", counting);
+    EXPECT_EQ(db.execute(update), 4000);
+    writes = counting.writeCount();
+  }
+  ASSERT_GT(writes, 4000u);
+  for (uint64_t k : {uint64_t{1}, uint64_t{2}, writes / 2, writes - 1}) {
+    SCOPED_TRACE("write " + std::to_string(k) + " fails");
+    MemoryFileSystem disk;
+    copyFolder(seedDisk, disk);
+    FaultInjectionFileSystem faulty(disk);
+    {
+      Database db("/data", faulty);
+      faulty.failWrite(k);
+      EXPECT_THROW(db.execute(update), Error);
+      faulty.clearFaults();
+    }
+    Database next("/data", disk);
+    auto c = next.open("ORDERS");
+    int changed = 0;
+    for (c->first(); !c->eof(); c->next())
+      changed += c->asFloat("AMOUNT") != std::stoi(c->asString("ORDER_NUM")) - 10000;
+    EXPECT_EQ(changed, 0);
+    EXPECT_FALSE(hasJournal(disk, "/data"));
+  }
+}
+
 // Runs `work` over and over in a real child process on a seeded folder and
 // kills it at a random moment, `rounds` times; after each kill a fresh
 // Database opens the folder, every table and tag is verified and `check`
