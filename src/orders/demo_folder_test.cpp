@@ -59,10 +59,14 @@ TEST_F(DemoFolderTest, EveryOrderFitsTheOptionsAndLookupsItIsShownWith) {
     const std::string orderNum = orders->asString("ORDER_NUM");
     // With pallets on, AIRLINE is shown as "# Pallets" and must hold a count.
     const std::string airline = orders->asString("AIRLINE");
-    if (pallets) EXPECT_TRUE(airline.empty() || isWholeNumber(airline)) << orderNum << ": " << airline;
+    if (pallets) {
+      EXPECT_TRUE(airline.empty() || isWholeNumber(airline)) << orderNum << ": " << airline;
+    }
     for (const Coded& c : coded)
       EXPECT_TRUE(allowed[c.field].count(orders->asString(c.field))) << orderNum << " " << c.field;
-    if (orders->asString("CARR_TYPE") == "TRUCK") EXPECT_TRUE(orders->isEmpty("AIR_SERV")) << orderNum;
+    if (orders->asString("CARR_TYPE") == "TRUCK") {
+      EXPECT_TRUE(orders->isEmpty("AIR_SERV")) << orderNum;
+    }
   }
   EXPECT_GT(checked, 0);
 }
