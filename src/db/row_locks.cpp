@@ -1,6 +1,6 @@
 #include "db/row_locks.h"
 
-#include <cctype>
+#include "engine/text.h"
 
 namespace vantrel::db {
 
@@ -29,12 +29,7 @@ void RowLocks::releaseAll() {
 
 bool useTagIfPresent(engine::Cursor& cursor, std::string_view tag) {
   for (const engine::TagDefinition& t : cursor.definition().tags) {
-    if (t.name.size() != tag.size()) continue;
-    bool same = true;
-    for (size_t i = 0; i < tag.size(); ++i)
-      same = same && std::toupper(static_cast<unsigned char>(t.name[i])) ==
-                         std::toupper(static_cast<unsigned char>(tag[i]));
-    if (same) {
+    if (engine::sameName(t.name, tag)) {
       cursor.setIndex(t.name);
       return true;
     }
