@@ -44,58 +44,6 @@ constexpr const char* kDeleteMe = "_DELETE_ME";
 constexpr const char* kIncompleteOrder =
     "Incomplete order found. Delete order _DELETE_ME in Waybill Audit Utility";
 
-// Buttons that need F2 first when typing does not start edit mode (option 2 "N").
-bool needsExplicitEdit(OrderFormButton b) {
-  switch (b) {
-    case B::kRecalculate:
-    case B::kPickupCustomer:
-    case B::kDeliveryCustomer:
-    case B::kBillCustomer:
-    case B::kOrderNotes:
-    case B::kDimensions:
-    case B::kInternational:
-    case B::kPartNumbers:
-    case B::kPoDetails:
-    case B::kMoreCharges:
-    case B::kPickupAgentSearch:
-    case B::kDeliveryAgentSearch:
-    case B::kTransferFromSearch:
-    case B::kTransferToSearch:
-    case B::kPickupAgentNotes:
-    case B::kDeliveryAgentNotes:
-    case B::kMwbInput:
-    case B::kMoreCarriers:
-      return true;
-    default:
-      return false;
-  }
-}
-
-// Buttons whose action lives in this form; the others open windows of other areas.
-bool builtIn(OrderFormButton b) {
-  switch (b) {
-    case B::kClose:
-    case B::kRecalculate:
-    case B::kPickupCustomer:
-    case B::kDeliveryCustomer:
-    case B::kBillCustomer:
-    case B::kPickupMap:
-    case B::kDeliveryMap:
-    case B::kRoute:
-    case B::kPickupAgentSearch:
-    case B::kDeliveryAgentSearch:
-    case B::kTransferFromSearch:
-    case B::kTransferToSearch:
-    case B::kMasterCarrierSearch:
-    case B::kPickupAgentPay:
-    case B::kDeliveryAgentPay:
-    case B::kRateSheet:
-      return true;
-    default:
-      return false;
-  }
-}
-
 void setTextColour(QWidget* w, const QColor& colour) {
   QPalette p = w->palette();
   // A disabled button keeps the greyed text that says so.
@@ -334,29 +282,12 @@ bool OrderForm::buttonAvailable(OrderFormButton b) const {
   if ((b == B::kPickupCustomer || b == B::kDeliveryCustomer) && m_context.options.shipToDatabase) {
     return m_openers.count(b) > 0;
   }
-  return builtIn(b) || m_openers.count(b) > 0;
+  return formOwnsButton(b) || m_openers.count(b) > 0;
 }
 
 void OrderForm::updateButtons() {
-  engine::Cursor& o = order();
-  const bool hasOrder = o.hasRecord();
-  for (const auto& [id, b] : m_buttons) {
-    bool enabled = buttonAvailable(id) && m_lock.buttonEnabled(id);
-    if (id != B::kClose && id != B::kSelect) enabled = enabled && hasOrder;
-    if (!m_context.options.autoEdit && !m_explicitEdit && needsExplicitEdit(id)) enabled = false;
-    if (hasOrder) {
-      if (id == B::kInternational) enabled = enabled && o.asBool("INTERNATL");
-      if (id == B::kPartNumbers) enabled = enabled && o.asBool("RMA");
-      if (id == B::kPoDetails) enabled = enabled && o.asBool("EDI_POS");
-      for (const AuditSectionControls& section : auditSections()) {
-        if (!auditComplete(o.asString(section.auditField))) continue;
-        for (OrderFormButton closed : section.buttons) {
-          if (closed == id) enabled = false;
-        }
-      }
-    }
-    b->setEnabled(enabled);
-  }
+  const OrderButtonFacts facts = orderButtonFacts(order(), m_context.options.autoEdit || m_explicitEdit);
+  for (const auto& [id, b] : m_buttons) b->setEnabled(orderButtonUsable(id, buttonAvailable(id), m_lock, facts));
 }
 
 void OrderForm::applyAuditSections() {
@@ -543,40 +474,49 @@ void OrderForm::fieldLeft(const std::string& field, QWidget* next) {
   if (!o.hasRecord()) return;
   ui::Prompt& prompt = m_context.data.prompt();
   std::optional<std::string> focus;
-  if (field == "PIK_ZIP") focus = fillFromZip(o, *m_zips, AddressBlock::kPickup);
-  if (field == "DEL_ZIP") focus = fillFromZip(o, *m_zips, AddressBlock::kDelivery);
-  if (field == "BILL_ZIP") focus = fillFromZip(o, *m_zips, AddressBlock::kBilling);
-  if (field == "PIK_CONTAC") captureShipTo(o, *m_shipTo, prompt, AddressBlock::kPickup, m_context.options);
-  if (field == "DEL_CONTAC") captureShipTo(o, *m_shipTo, prompt, AddressBlock::kDelivery, m_context.options);
-  if (field == "PUA_NUM") fillAgentFromCode(o, *m_agents, AgentRole::kPickup);
-  if (field == "DA_NUM") fillAgentFromCode(o, *m_agents, AgentRole::kDelivery);
-  if (field == "TRANS_FROM" || field == "TRANS_TO") updateTransferNames();
-  if (field == "SIGN_BY") {
-    std::string current = o.asString("ORDER_NUM");
-    if (current != m_signOffOrder) m_signOff.reset();
-    m_signOffOrder = current;
-    if (m_signOff.apply(o, statusCodeForMeaning(m_context.data.database(), kDeliveredMeaning)) ==
-        SignOff::Change::kEditRefused) {
-      prompt.warning(kCannotEdit);
+  const FieldExit exit = fieldExit(field);
+  switch (exit.rule) {
+    case FieldExitRule::kNone:
+      break;
+    case FieldExitRule::kZipFill:
+      focus = fillFromZip(o, *m_zips, exit.block);
+      break;
+    case FieldExitRule::kShipToCapture:
+      captureShipTo(o, *m_shipTo, prompt, exit.block, m_context.options);
+      break;
+    case FieldExitRule::kAgentFill:
+      fillAgentFromCode(o, *m_agents, exit.role);
+      break;
+    case FieldExitRule::kTransferNames:
+      updateTransferNames();
+      break;
+    case FieldExitRule::kSignOff: {
+      std::string current = o.asString("ORDER_NUM");
+      if (current != m_signOffOrder) m_signOff.reset();
+      m_signOffOrder = current;
+      if (m_signOff.apply(o, statusCodeForMeaning(m_context.data.database(), kDeliveredMeaning)) ==
+          SignOff::Change::kEditRefused) {
+        prompt.warning(kCannotEdit);
+      }
+      break;
     }
-  }
-  if (field == "AIR_AWBNUM") {
-    if (masterNumberLeft(o, *m_masters, *m_masterLines, m_masterOnEntry) ==
-        MasterNumberChange::kEditRefused) {
-      prompt.warning(kCannotEdit);
-    }
-    m_masterOnEntry = o.asString("AIR_AWBNUM");
-  }
-  for (const AuditSectionControls& section : auditSections()) {
-    if (field == section.auditField) {
+    case FieldExitRule::kMasterNumber:
+      if (masterNumberLeft(o, *m_masters, *m_masterLines, m_masterOnEntry) == MasterNumberChange::kEditRefused) {
+        prompt.warning(kCannotEdit);
+      }
+      m_masterOnEntry = o.asString("AIR_AWBNUM");
+      break;
+    case FieldExitRule::kAuditSection:
       applyAuditSections();
       updateButtons();
-    }
+      break;
+    case FieldExitRule::kCarrierCaptions:
+      applyCarrierCaptions();
+      break;
   }
-  if (field == "CARR_TYPE") applyCarrierCaptions();
   bool leftRating = m_ratingGroup && m_ratingGroup->isAncestorOf(fieldWidget(field)) &&
                     !(next && m_ratingGroup->isAncestorOf(next));
-  if (pricesOrderOnExit(field) || leftRating) recalc();
+  if (exit.prices || leftRating) recalc();
   if (focus) focusLater(*focus);
 }
 

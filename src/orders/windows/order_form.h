@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "orders/order_field_rules.h"
+#include "orders/order_form_state.h"
 #include "orders/order_lock_rule.h"
 #include "orders/windows/order_context.h"
 #include "ui/cursor_lease.h"

@@ -34,7 +34,6 @@ constexpr const char* kInvoicedRecalc = "Recalculate this Invoiced Waybill?";
 constexpr const char* kPickupCityMissing = "Please Enter Pick Up City";
 constexpr const char* kDeliveryCityMissing = "Please Enter Deliver City";
 constexpr const char* kRateSheetMissing = "Please setup the file in company setup screen!";
-constexpr const char* kMasterBlank = "Master Waybill# Cannot Be Blank!";
 
 dispatch::PostalAddress addressOf(const engine::Cursor& order, const char* prefix) {
   std::string p(prefix);
@@ -243,27 +242,17 @@ void OrderForm::openRateSheet() {
 
 void OrderForm::mwbInput() {
   m_source->updateRecord();
-  if (order().isEmpty("AIR_AWBNUM")) {
-    m_context.data.prompt().warning(kMasterBlank);
-    return;
-  }
+  if (!masterNumberGiven(order(), m_context.data.prompt())) return;
   m_source->post();
   runOpener(B::kMwbInput);
 }
 
 void OrderForm::dimensionsInput() {
-  engine::Cursor& o = order();
   m_source->updateRecord();
-  if (o.isEmpty("DIM_1") &&
-      m_context.data.prompt().confirm("International?", {ui::Button::kYes, ui::Button::kNo},
-                                      ui::Button::kNo) == ui::Button::kYes) {
-    if (!beginEdit()) {
-      m_context.data.prompt().warning(kCannotEdit);
-      return;
-    }
-    if (!m_company->hasRecord()) m_company->first();
-    o.setValue("DIM_FACTOR", m_company->value("CO_DIMI"));
-    o.setBool("INTERNATL", true);
+  if (askInternational(order(), *m_company, m_context.data.prompt(), [this] { return beginEdit(); }) ==
+      InternationalAnswer::kEditRefused) {
+    m_context.data.prompt().warning(kCannotEdit);
+    return;
   }
   runOpener(B::kDimensions);
   updateButtons();
