@@ -44,6 +44,10 @@ TEST(Passwords, DigestsFitTheFieldsAndClearOnesStillMatch) {
   EXPECT_FALSE(userPasswordMatches(user, "ADMIN", "SECRET2"));
   EXPECT_FALSE(userPasswordMatches(user, "OTHER", "SECRET"));
   EXPECT_TRUE(userPasswordMatches("SECRET", "ADMIN", "SECRET"));
+  // The logon box shows capitals; any other way in folds the same, accents too.
+  EXPECT_TRUE(userPasswordMatches(user, "ADMIN", "secret"));
+  EXPECT_TRUE(userPasswordMatches("SECRET", "ADMIN", "Secret"));
+  EXPECT_TRUE(userPasswordMatches(userPasswordDigest("ADMIN", "CAFÉ"), "ADMIN", "café"));
 
   std::string company = companyPasswordDigest("Boss");
   EXPECT_EQ(company.size(), 12u);

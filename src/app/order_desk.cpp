@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/main_window.h"
+#include "engine/text.h"
 #include "dispatch/site_settings.h"
 #include "orders/rating_settings.h"
 #include "orders/windows/customer_step.h"
@@ -95,9 +96,7 @@ std::optional<std::string> OrderDesk::pickOrder(QWidget* parent) {
   m_session.chosenOrder.clear();
   orders::OrderSearchWindow search(m_orders, nullptr, parent);
   if (search.exec() != static_cast<int>(orders::OrderSearchResult::kOk)) return std::nullopt;
-  std::string chosen = m_session.chosenOrder;
-  while (!chosen.empty() && chosen.back() == ' ') chosen.pop_back();
-  return chosen;
+  return std::string(engine::withoutTrailingBlanks(m_session.chosenOrder));
 }
 
 void OrderDesk::showOrderForm() {

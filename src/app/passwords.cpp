@@ -3,11 +3,18 @@
 
 #include <QByteArray>
 #include <QCryptographicHash>
+#include <QString>
 
 namespace vantrel::app {
 namespace {
 
 using engine::asciiUpper;
+
+// Passwords are compared without regard to case: the logon and setup boxes
+// show what is typed in capitals, and every other way in folds the same.
+std::string folded(const std::string& password) {
+  return QString::fromStdString(password).toUpper().toStdString();
+}
 
 constexpr char kMarker = '#';
 constexpr int kRounds = 20000;
@@ -26,20 +33,20 @@ std::string digest(const std::string& salt, const std::string& password, int wid
 bool isClearPassword(const std::string& stored) { return stored.empty() || stored.front() != kMarker; }
 
 std::string userPasswordDigest(const std::string& userName, const std::string& password) {
-  return digest("user:" + asciiUpper(userName), password, kUserPasswordWidth);
+  return digest("user:" + asciiUpper(userName), folded(password), kUserPasswordWidth);
 }
 
 bool userPasswordMatches(const std::string& stored, const std::string& userName, const std::string& entered) {
-  if (isClearPassword(stored)) return stored == entered;
+  if (isClearPassword(stored)) return folded(stored) == folded(entered);
   return stored == userPasswordDigest(userName, entered);
 }
 
 std::string companyPasswordDigest(const std::string& password) {
-  return digest("company", asciiUpper(password), kCompanyPasswordWidth);
+  return digest("company", folded(password), kCompanyPasswordWidth);
 }
 
 bool companyPasswordMatches(const std::string& stored, const std::string& entered) {
-  if (isClearPassword(stored)) return asciiUpper(stored) == asciiUpper(entered);
+  if (isClearPassword(stored)) return folded(stored) == folded(entered);
   return stored == companyPasswordDigest(entered);
 }
 

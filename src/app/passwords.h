@@ -14,7 +14,7 @@ namespace vantrel::app {
 inline constexpr int kUserPasswordWidth = 10;
 inline constexpr int kCompanyPasswordWidth = 12;
 
-// Digest of a user's password; the user name is the salt.
+// Digest of a user's password, without regard to case; the user name is the salt.
 std::string userPasswordDigest(const std::string& userName, const std::string& password);
 // Whether the entered password matches what USERS.PW holds.
 bool userPasswordMatches(const std::string& stored, const std::string& userName, const std::string& entered);

@@ -1,17 +1,14 @@
 #include "db/cursor_catalog.h"
 
-#include <algorithm>
-#include <cctype>
 #include <string>
+
+#include "engine/cursor.h"
+#include "engine/text.h"
 
 namespace vantrel::db {
 namespace {
 
-bool sameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-         });
-}
+using engine::sameName;
 
 CursorSpec row(const char* name, const char* table) {
   CursorSpec s;
@@ -194,10 +191,18 @@ bool isMoneyField(std::string_view fieldName) {
       "CHARGES",    "TTL_CHGS",   "INV_AMT",    "SHIP_COST",  "PROFIT",     "WRATE_AF",   "WRATE_VAL",
       "WRATE_PU",   "WRATE_DEL",  "WRATE_MISC", "COD_AMOUNT", "COD_FEE",    "PUA_CHARGE", "DA_CHARGE",
       "TRANS_CHRF", "TRANS_CHRG", "AIR_CHARGE", "AIR2_CHARG", "AIR3_CHARG", "AIR4_CHARG", "AIR5_CHARG",
-      "INV_AMT_PD", "DRIVER_HRS", "CCN_AMT"};
+      "INV_AMT_PD", "DRIVER_HRS", "CCN_AMT",    "WRATE_MIS2", "WRATE_MIS3", "WRATE_MIS4"};
   for (const char* m : kMoney)
     if (sameName(m, fieldName)) return true;
   return false;
+}
+
+std::vector<std::string> moneyFields(const engine::Cursor& cursor) {
+  std::vector<std::string> money;
+  for (int i = 0; i < cursor.fieldCount(); ++i) {
+    if (isMoneyField(cursor.field(i).name)) money.push_back(cursor.field(i).name);
+  }
+  return money;
 }
 
 }  // namespace vantrel::db

@@ -3,8 +3,13 @@
 // start-up, and how windows may edit it. One row per cursor.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
+
+namespace vantrel::engine {
+class Cursor;
+}
 
 namespace vantrel::db {
 
@@ -28,6 +33,9 @@ const CursorSpec* findCursorSpec(std::string_view name);
 // Whether a numeric field is shown with the money format on cursors that
 // use it.
 bool isMoneyField(std::string_view fieldName);
+
+// The fields of `cursor` that isMoneyField names, as the cursor spells them.
+std::vector<std::string> moneyFields(const engine::Cursor& cursor);
 inline constexpr const char* kMoneyFormat = "###,###,##0.00";
 
 }  // namespace vantrel::db

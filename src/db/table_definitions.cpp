@@ -1,4 +1,5 @@
 #include "db/table_definitions.h"
+#include "engine/text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -307,8 +308,7 @@ std::vector<TagDefinition> toTags(const std::vector<TagRow>& rows) {
 }
 
 std::string normalName(std::string_view name) {
-  std::string n(name);
-  for (char& c : n) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  std::string n = engine::asciiUpper(name);
   if (n.size() > 4 && n.compare(n.size() - 4, 4, ".DBF") == 0) n.resize(n.size() - 4);
   return n;
 }

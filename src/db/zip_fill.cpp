@@ -4,14 +4,14 @@
 #include <cctype>
 
 #include "engine/cursor.h"
+#include "engine/text.h"
 
 namespace vantrel::db {
 namespace {
 
-bool militaryPost(std::string city) {
-  while (!city.empty() && city.back() == ' ') city.pop_back();
-  for (char& c : city) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return city == "APO" || city == "FPO";
+bool militaryPost(std::string_view city) {
+  city = engine::withoutTrailingBlanks(city);
+  return engine::sameName(city, "APO") || engine::sameName(city, "FPO");
 }
 
 }  // namespace

@@ -10,11 +10,14 @@
 #include <sstream>
 
 #include "dispatch/mime_encoding.h"
-#include "dispatch/text_trim.h"
+#include "engine/text.h"
 #include "dispatch/web_address.h"
 
 namespace vantrel::dispatch {
 namespace {
+
+// Fields arrive blank-padded, and users type spaces and tabs around addresses.
+constexpr std::string_view kBlanks = " \t";
 
 constexpr size_t kMaxAddressLength = 254;
 constexpr size_t kHeaderLineLength = 78;
@@ -239,12 +242,12 @@ void checkHeaderText(std::string_view text, std::string_view what) {
 
 MailAddress parseAddress(std::string_view text, std::string_view what) {
   checkHeaderText(text, what);
-  std::string_view entry = trimmed(text);
+  std::string_view entry = engine::trimmedView(text, kBlanks);
   MailAddress result;
   size_t open = entry.rfind('<');
   if (!entry.empty() && entry.back() == '>' && open != std::string_view::npos) {
-    result.displayName = unquotedName(trimmed(entry.substr(0, open)));
-    result.address = std::string(trimmed(entry.substr(open + 1, entry.size() - open - 2)));
+    result.displayName = unquotedName(engine::trimmedView(entry.substr(0, open), kBlanks));
+    result.address = std::string(engine::trimmedView(entry.substr(open + 1, entry.size() - open - 2), kBlanks));
   } else {
     result.address = std::string(entry);
   }
@@ -257,7 +260,7 @@ std::vector<MailAddress> parseRecipients(std::string_view to) {
   checkHeaderText(to, "The To box");
   std::vector<MailAddress> recipients;
   for (std::string_view entry : splitRecipients(to)) {
-    if (trimmed(entry).empty()) continue;
+    if (engine::trimmedView(entry, kBlanks).empty()) continue;
     recipients.push_back(parseAddress(entry, what));
   }
   if (recipients.empty()) throw MailError("No To Address.  Not sending message.");

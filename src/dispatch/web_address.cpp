@@ -1,19 +1,19 @@
 #include "dispatch/web_address.h"
 
 #include <algorithm>
-#include <cctype>
 #include <stdexcept>
 #include <utility>
 
-#include "dispatch/text_trim.h"
+#include "engine/text.h"
 
 namespace vantrel::dispatch {
 namespace {
 
+// Fields arrive blank-padded, and users type spaces and tabs around addresses.
+constexpr std::string_view kBlanks = " \t";
+
 bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() &&
-         std::equal(prefix.begin(), prefix.end(), text.begin(),
-                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+  return text.size() >= prefix.size() && engine::sameName(text.substr(0, prefix.size()), prefix);
 }
 
 // The base without a trailing slash, after checking it is a plain web address.
@@ -44,7 +44,7 @@ void addStop(std::vector<QueryItem>& query, const std::string& prefix, const Tra
       {"StartDateTime", &stop.date},
       {"EndDateTime", &stop.date},
   };
-  for (const auto& [key, value] : fields) query.push_back({prefix + key, std::string(trimmed(*value))});
+  for (const auto& [key, value] : fields) query.push_back({prefix + key, std::string(engine::trimmedView(*value, kBlanks))});
 }
 
 }  // namespace
@@ -80,7 +80,7 @@ std::string webAddress(std::string_view base, const std::vector<QueryItem>& quer
 std::string addressLine(const PostalAddress& address) {
   std::string line;
   for (const std::string* part : {&address.street, &address.city, &address.state, &address.zip}) {
-    std::string value = std::string(trimmed(*part));
+    std::string value = std::string(engine::trimmedView(*part, kBlanks));
     if (value.empty()) continue;
     if (!line.empty()) line += ", ";
     line += value;
@@ -99,16 +99,16 @@ std::string mapRouteAddress(std::string_view mapsBase, const PostalAddress& from
 
 std::string driverTrackingAddress(std::string_view trackingBase, const TrackingRequest& request) {
   std::vector<QueryItem> query = {{"NumberType", "Mobile"},
-                                  {"Number", std::string(trimmed(request.mobileNumber))},
-                                  {"VenueMPID", std::string(trimmed(request.vendorId))},
-                                  {"ID", std::string(trimmed(request.orderNumber))}};
+                                  {"Number", std::string(engine::trimmedView(request.mobileNumber, kBlanks))},
+                                  {"VenueMPID", std::string(engine::trimmedView(request.vendorId, kBlanks))},
+                                  {"ID", std::string(engine::trimmedView(request.orderNumber, kBlanks))}};
   addStop(query, "Origin", request.origin);
   addStop(query, "Destination", request.destination);
   return webAddress(checkedBase(trackingBase) + "/Integration/Venue/VenueOrder.aspx", query);
 }
 
 std::string mobileNumberOf(std::string_view textAddress) {
-  return std::string(trimmed(textAddress.substr(0, textAddress.find('@'))));
+  return std::string(engine::trimmedView(textAddress.substr(0, textAddress.find('@')), kBlanks));
 }
 
 }  // namespace vantrel::dispatch

@@ -8,6 +8,7 @@
 #include "engine/codepage.h"
 #include "engine/date.h"
 #include "engine/error.h"
+#include "engine/text.h"
 
 namespace vantrel::engine {
 namespace {
@@ -437,11 +438,6 @@ std::shared_ptr<T> node(std::string canon, bool constant, A&&... args) {
   return n;
 }
 
-std::string upperAscii(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 }  // namespace
 
 const char* typeName(ValueType type) {
@@ -595,9 +591,8 @@ const Value& ExpressionCompiler::paramValue(const syntax::SyntaxNode& n) const {
       throw SyntaxError("no value for parameter " + std::to_string(n.paramIndex + 1), n.pos);
     return m_params.positional[n.paramIndex];
   }
-  std::string wanted = upperAscii(n.name);
   for (const auto& [name, value] : m_params.named)
-    if (upperAscii(name) == wanted) return value;
+    if (sameName(name, n.name)) return value;
   throw SyntaxError("no value for parameter :" + n.name, n.pos);
 }
 

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "engine/error.h"
+#include "engine/text.h"
 
 namespace vantrel::engine::syntax {
 namespace {
@@ -12,11 +13,6 @@ bool isNameStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) ||
 bool isNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool equalsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-         });
-}
 
 // The word of a dotted operator (".AND.") starting at text[i] == '.', or ""
 // when the dot does not start one.
@@ -32,7 +28,7 @@ bool dottedKind(std::string_view word, TokenKind& kind) {
       {"AND", TokenKind::kAnd}, {"OR", TokenKind::kOr},   {"NOT", TokenKind::kNot}, {"T", TokenKind::kTrue},
       {"Y", TokenKind::kTrue},  {"F", TokenKind::kFalse}, {"N", TokenKind::kFalse}};
   for (const auto& [w, k] : kWords) {
-    if (equalsNoCase(word, w)) {
+    if (sameName(word, w)) {
       kind = k;
       return true;
     }
@@ -459,8 +455,7 @@ class Parser {
   NodePtr parseCall() {
     Nest nest(*this);
     NodePtr n = make(NodeKind::kCall, peek().pos);
-    n->name = take().text;
-    for (char& c : n->name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    n->name = asciiUpper(take().text);
     take();  // '('
     if (peek().kind == TokenKind::kRParen) {
       take();
@@ -496,7 +491,7 @@ class Parser {
 }  // namespace
 
 bool Token::isWord(std::string_view word) const {
-  return kind == TokenKind::kName && qualifier.empty() && equalsNoCase(text, word);
+  return kind == TokenKind::kName && qualifier.empty() && sameName(text, word);
 }
 
 std::vector<Token> tokenize(std::string_view text) { return Lexer(text).run(); }

@@ -1,8 +1,9 @@
 #include "engine/record_layout.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string>
+
+#include "engine/text.h"
 
 namespace vantrel::engine {
 
@@ -11,18 +12,14 @@ RecordLayout::RecordLayout(std::vector<FieldDefinition> fields) : m_fields(std::
   for (size_t i = 0; i < m_fields.size(); ++i) {
     m_offsets.push_back(offset);
     offset += static_cast<uint32_t>(m_fields[i].width);
-    std::string upper = m_fields[i].name;
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    m_byUpperName.emplace_back(std::move(upper), static_cast<int>(i));
+    m_byUpperName.emplace_back(asciiUpper(m_fields[i].name), static_cast<int>(i));
   }
   m_recordLength = offset;
   std::sort(m_byUpperName.begin(), m_byUpperName.end());
 }
 
 int RecordLayout::fieldIndex(std::string_view name) const {
-  std::string upper(name);
-  while (!upper.empty() && upper.back() == ' ') upper.pop_back();
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string upper = asciiUpper(withoutTrailingBlanks(name));
   auto it = std::lower_bound(m_byUpperName.begin(), m_byUpperName.end(), std::make_pair(upper, -1));
   if (it != m_byUpperName.end() && it->first == upper) return it->second;
   return -1;

@@ -10,10 +10,19 @@ std::string asciiUpper(std::string_view text) {
   return out;
 }
 
-std::string trimmed(std::string_view text, std::string_view blanks) {
+std::string_view trimmedView(std::string_view text, std::string_view blanks) {
   const size_t first = text.find_first_not_of(blanks);
   if (first == std::string_view::npos) return {};
-  return std::string(text.substr(first, text.find_last_not_of(blanks) - first + 1));
+  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+std::string trimmed(std::string_view text, std::string_view blanks) {
+  return std::string(trimmedView(text, blanks));
+}
+
+std::string_view withoutTrailingBlanks(std::string_view text) {
+  const size_t end = text.find_last_not_of(' ');
+  return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
 }
 
 bool sameName(std::string_view a, std::string_view b) {

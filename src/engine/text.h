@@ -17,4 +17,10 @@ bool sameName(std::string_view a, std::string_view b);
 // `text` without the characters of `blanks` at either end.
 std::string trimmed(std::string_view text, std::string_view blanks = " ");
 
+// The same as a view into `text`, for hot paths that only compare.
+std::string_view trimmedView(std::string_view text, std::string_view blanks = " ");
+
+// `text` without trailing blanks: a blank-padded field value as typed.
+std::string_view withoutTrailingBlanks(std::string_view text);
+
 }  // namespace vantrel::engine

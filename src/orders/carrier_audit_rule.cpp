@@ -1,21 +1,13 @@
 #include "orders/carrier_audit_rule.h"
 
-#include <cctype>
+#include "engine/text.h"
+#include "orders/order_lock_rule.h"
 
 namespace vantrel::orders {
 namespace {
 
 bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-  }
-  return true;
-}
-
-bool isComplete(std::string_view flag) {
-  while (!flag.empty() && flag.back() == ' ') flag.remove_suffix(1);
-  return flag.size() == 1 && std::toupper(static_cast<unsigned char>(flag[0])) == 'C';
+  return text.size() >= prefix.size() && engine::sameName(text.substr(0, prefix.size()), prefix);
 }
 
 }  // namespace
@@ -39,7 +31,7 @@ bool CarrierAuditLocks::locks(std::string_view field) const {
 std::optional<CarrierAuditLocks> carrierAuditLocks(bool lockInvoicedOption, bool orderLocked,
                                                    std::string_view air2Audit, std::string_view air3Audit) {
   if (!lockInvoicedOption || !orderLocked) return std::nullopt;
-  return CarrierAuditLocks{isComplete(air2Audit), isComplete(air3Audit)};
+  return CarrierAuditLocks{auditComplete(air2Audit), auditComplete(air3Audit)};
 }
 
 }  // namespace vantrel::orders

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "engine/text.h"
 #include "orders/chargeable_weight.h"
 
 namespace vantrel::orders {
@@ -9,11 +10,7 @@ namespace {
 
 constexpr const char* kFamilies[] = {"T_SAME", "T_NEXT", "T_2DAY", "T_3DAY", "T_DEFF", "T_OTHR", "T_FTL"};
 
-std::string_view trimmed(std::string_view text) {
-  size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
+using engine::trimmedView;
 
 bool isWholeNumber(std::string_view text) {
   if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
@@ -26,7 +23,7 @@ bool isWholeNumber(std::string_view text) {
 }  // namespace
 
 std::optional<int> tariffZone(std::string_view scale) {
-  scale = trimmed(scale);
+  scale = trimmedView(scale);
   if (scale.size() == 2 && scale[0] == 'Z' && scale[1] >= '1' && scale[1] <= '8') return scale[1] - '0';
   if (isWholeNumber(scale)) return 0;
   return std::nullopt;

@@ -1,20 +1,18 @@
 #include "orders/fuel_charge.h"
 
-#include <cctype>
 #include <string>
+
+#include "engine/text.h"
 
 namespace vantrel::orders {
 
 bool namesFuel(std::string_view description) {
-  std::string upper(description);
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string upper = engine::asciiUpper(description);
   return upper.find("FUEL") != std::string::npos || upper.find("FSC") != std::string::npos;
 }
 
 bool isFuelLine(std::string_view description) {
-  size_t first = description.find_first_not_of(' ');
-  if (first == std::string_view::npos) return false;
-  description = description.substr(first, description.find_last_not_of(' ') - first + 1);
+  description = engine::trimmedView(description);
   return description == "FUEL" || description == "FSC";
 }
 

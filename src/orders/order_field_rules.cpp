@@ -4,6 +4,7 @@
 
 #include <cctype>
 
+#include "db/party_lookup.h"
 #include "db/zip_fill.h"
 #include "engine/cursor.h"
 #include "engine/text.h"
@@ -44,27 +45,8 @@ bool pricesOrderOnExit(std::string_view field) {
 }
 
 bool customerFlagged(const Cursor& order, Cursor& customers) {
-  std::string number = trimmed(order.asString("CUST_NUM"));
-  if (number.empty()) return false;
-  useIndex(customers, "CUST_NUM");
-  if (!customers.findKey({Value(number)})) return false;
+  if (!db::findCustomer(customers, order.asString("CUST_NUM"))) return false;
   return asciiUpper(customers.asString("REMARKCODE")).find("DEADBEAT") != std::string::npos;
-}
-
-std::string blockField(AddressBlock block, std::string_view part) {
-  std::string p(part);
-  switch (block) {
-    case AddressBlock::kPickup:
-      return "PIK_" + p;
-    case AddressBlock::kDelivery:
-      return "DEL_" + p;
-    case AddressBlock::kBilling:
-      // The bill-to block has its own short names and no phone or contact box.
-      if (p == "OTHER") return "BILL_OTH";
-      if (p == "STREET") return "BILL_STR";
-      return "BILL_" + p;
-  }
-  return p;
 }
 
 std::optional<std::string> fillFromZip(Cursor& order, Cursor& zips, AddressBlock block) {
@@ -102,15 +84,10 @@ ShipToCapture captureShipTo(const Cursor& order, Cursor& shipTo, ui::Prompt& pro
     outcome = ShipToCapture::kDeclined;
     if (prompt.confirm(kAddShipToQuestion, {ui::Button::kYes, ui::Button::kNo}, ui::Button::kYes) ==
         ui::Button::kYes) {
-      static const std::pair<const char*, const char*> kCopied[] = {
-          {"NAME", "SHIP2_CO"},   {"OTHER", "SHIP2_OTH"},   {"STREET", "SHIP2_ADDR"},
-          {"CITY", "SHIP2_CITY"}, {"STATE", "SHIP2_ST"},    {"ZIP", "SHIP2_ZIP"},
-          {"CTRY", "SHIP2_CNTY"}, {"CONTAC", "SHIP2_NAME"}, {"TELE", "SHIP2_PHON"}};
       shipTo.append();
       try {
         shipTo.setString("CUST_NUM", customer);
-        for (const auto& [part, target] : kCopied)
-          shipTo.setString(target, order.asString(blockField(block, part)));
+        db::copyBlockIntoShipTo(order, block, shipTo);
         shipTo.post();
       } catch (...) {
         shipTo.cancel();
@@ -127,29 +104,15 @@ ShipToCapture captureShipTo(const Cursor& order, Cursor& shipTo, ui::Prompt& pro
 bool fillAgentFromCode(Cursor& order, Cursor& agents, AgentRole role) {
   if (!changing(order)) return false;
   const bool pickup = role == AgentRole::kPickup;
-  std::string code = trimmed(order.asString(pickup ? "PUA_NUM" : "DA_NUM"));
-  if (code.empty()) return false;
-  useIndex(agents, "AIRPORT");
-  if (!agents.findKey({Value(code)})) return false;
+  if (!db::findAgent(agents, order.asString(pickup ? "PUA_NUM" : "DA_NUM"))) return false;
   order.setString(pickup ? "PUA_NAME" : "DA_NAME", agents.asString("NAME"));
   order.setString(pickup ? "PUA_PHONE" : "DA_PHONE", agents.asString("PHONE"));
   return true;
 }
 
-void copyCustomerAddress(const Cursor& customer, Cursor& order, AddressBlock block) {
-  static const std::pair<const char*, const char*> kAddress[] = {
-      {"NAME", "NAME"},      {"ATTENTION", "CONTAC"}, {"ADDRESS", "STREET"},
-      {"ADDRESS2", "OTHER"}, {"CITY_ST", "CITY"},     {"PHONE", "TELE"},
-      {"STATE", "STATE"},    {"ZIP", "ZIP"},          {"COUNTRY", "CTRY"}};
-  static const std::pair<const char*, const char*> kBilling[] = {
-      {"BILL_NAME", "BILL_NAME"}, {"BILL_OTHER", "BILL_OTH"},   {"BILL_STR", "BILL_STR"},
-      {"BILL_CITY", "BILL_CITY"}, {"BILL_STATE", "BILL_STATE"}, {"BILL_ZIP", "BILL_ZIP"},
-      {"BILL_CTRY", "BILL_CTRY"}, {"CUST_NUM", "CUST_NUM"}};
-  if (block == AddressBlock::kBilling) {
-    for (const auto& [from, to] : kBilling) order.setString(to, customer.asString(from));
-    return;
-  }
-  for (const auto& [from, part] : kAddress) order.setString(blockField(block, part), customer.asString(from));
+void copyCustomerIntoBlock(const Cursor& customer, Cursor& order, AddressBlock block) {
+  db::copyCustomerAddress(customer, order, block);
+  if (block == AddressBlock::kBilling) order.setString("CUST_NUM", customer.asString("CUST_NUM"));
 }
 
 void copyAgentIntoOrder(const Cursor& agent, Cursor& order, AgentSlot slot) {
@@ -217,10 +180,9 @@ StatusChangeAction statusChanged(const Cursor& order, Cursor& customers, Cursor&
     return StatusChangeAction::kCustodyStamped;
   }
   if (options.emailNotification == ' ') return StatusChangeAction::kNothing;
-  std::string number = trimmed(order.asString("CUST_NUM"));
-  if (number.empty()) return StatusChangeAction::kNothing;
-  useIndex(customers, "CUST_NUM");
-  if (!customers.findKey({Value(number)}) || customers.isEmpty("EMAIL")) return StatusChangeAction::kNothing;
+  if (!db::findCustomer(customers, order.asString("CUST_NUM")) || customers.isEmpty("EMAIL")) {
+    return StatusChangeAction::kNothing;
+  }
   std::string sent = order.asString("SEND_EMAIL");
   sent.resize(2, ' ');
   status.resize(2, ' ');
@@ -297,8 +259,7 @@ CarrierCaptions carrierCaptions(std::string_view carrierType) {
 }
 
 MiscLineHints miscLineHints(std::string_view description) {
-  std::string text(description);
-  while (!text.empty() && text.back() == ' ') text.pop_back();
+  const std::string_view text = engine::withoutTrailingBlanks(description);
   if (text == "FUEL" || text == "FSC") {
     return {"Fuel Charges", "Type % for Fuel Charges Calculation, M for Manual Override"};
   }

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "db/order_addresses.h"
 #include "orders/agent_pay.h"
 #include "orders/order_lock_rule.h"
 #include "orders/order_options.h"
@@ -38,11 +39,8 @@ bool pricesOrderOnExit(std::string_view field);
 // CUST_NUM) has "DEADBEAT" in its REMARKCODE, in any case.
 bool customerFlagged(const engine::Cursor& order, engine::Cursor& customers);
 
-enum class AddressBlock { kPickup, kDelivery, kBilling };
-
-// The field of a block: "CITY" gives PIK_CITY, DEL_CITY or BILL_CITY.
-// Parts: NAME, OTHER, STREET, CITY, STATE, ZIP, CTRY, TELE, CONTAC.
-std::string blockField(AddressBlock block, std::string_view part);
+using db::AddressBlock;
+using db::blockField;
 
 // The ZIP fill, on leaving a block's ZIP box. Only an order being edited
 // (not inserted) is filled: the first five characters are looked up in
@@ -75,7 +73,7 @@ bool fillAgentFromCode(engine::Cursor& order, engine::Cursor& agents, AgentRole 
 // form's customer buttons copy it: pickup and delivery take the nine
 // address fields, bill-to the seven billing fields and CUST_NUM. The order
 // must be in edit mode.
-void copyCustomerAddress(const engine::Cursor& customer, engine::Cursor& order, AddressBlock block);
+void copyCustomerIntoBlock(const engine::Cursor& customer, engine::Cursor& order, AddressBlock block);
 
 // Where the form's agent searches put the chosen agent.
 enum class AgentSlot { kPickup, kDelivery, kTransferFrom, kTransferTo, kMasterCarrier };

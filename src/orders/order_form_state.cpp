@@ -78,7 +78,8 @@ OrderButtonFacts orderButtonFacts(const engine::Cursor& order, bool editAllowed)
   return facts;
 }
 
-bool orderButtonUsable(OrderFormButton button, bool wired, const OrderLock& lock, const OrderButtonFacts& facts) {
+bool orderButtonUsable(OrderFormButton button, bool wired, const OrderLock& lock,
+                       const OrderButtonFacts& facts) {
   if (!wired || !lock.buttonEnabled(button)) return false;
   // Close and Select work without an order; every other button acts on one.
   if (button == B::kClose || button == B::kSelect) return true;
@@ -95,7 +96,8 @@ FieldExit fieldExit(std::string_view field) {
   const std::string name = engine::asciiUpper(field);
   FieldExit exit;
   exit.prices = pricesOrderOnExit(name);
-  auto rule = [&](FieldExitRule r, AddressBlock block = AddressBlock::kPickup, AgentRole role = AgentRole::kPickup) {
+  auto rule = [&](FieldExitRule r, AddressBlock block = AddressBlock::kPickup,
+                  AgentRole role = AgentRole::kPickup) {
     exit.rule = r;
     exit.block = block;
     exit.role = role;

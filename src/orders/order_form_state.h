@@ -35,10 +35,10 @@ bool formOwnsButton(OrderFormButton button);
 // What the buttons depend on besides the lock.
 struct OrderButtonFacts {
   bool hasOrder = false;
-  bool editAllowed = true;  // typing starts edit mode, or F2 was pressed
-  bool international = false;  // INTERNATL
-  bool partNumbers = false;    // RMA
-  bool poDetails = false;      // EDI_POS
+  bool editAllowed = true;                     // typing starts edit mode, or F2 was pressed
+  bool international = false;                  // INTERNATL
+  bool partNumbers = false;                    // RMA
+  bool poDetails = false;                      // EDI_POS
   std::vector<OrderFormButton> closedByAudit;  // buttons of sections audited "C"
 };
 
@@ -46,7 +46,8 @@ OrderButtonFacts orderButtonFacts(const engine::Cursor& order, bool editAllowed)
 
 // `wired`: the button's action exists in this run (the form's own, or a
 // window of another area opened through it).
-bool orderButtonUsable(OrderFormButton button, bool wired, const OrderLock& lock, const OrderButtonFacts& facts);
+bool orderButtonUsable(OrderFormButton button, bool wired, const OrderLock& lock,
+                       const OrderButtonFacts& facts);
 
 // What leaving a field runs, besides pricing.
 enum class FieldExitRule {

@@ -1,12 +1,13 @@
 // The order form's button states, field-exit routing and the questions its
 // buttons settle, without the window.
 
+#include "orders/order_form_state.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "orders/order_form_state.h"
 #include "orders/rating_test_fixture.h"
 
 namespace vantrel::orders {
@@ -124,7 +125,7 @@ TEST_F(OrderFormQuestionsTest, MasterWaybillInputNeedsAMasterNumber) {
 }
 
 TEST_F(OrderFormQuestionsTest, DimensionsOfAnOrderWithoutThemAskWhetherItIsInternational) {
-  addRow("COMPANY", {{"CO_DIMI", "166"}});
+  setCompany({{"CO_DIMI", "166"}});
   struct Case {
     const char* name;
     const char* dim1;
@@ -137,7 +138,8 @@ TEST_F(OrderFormQuestionsTest, DimensionsOfAnOrderWithoutThemAskWhetherItIsInter
       {"dimensions already there", "10", ui::Button::kYes, true, InternationalAnswer::kNotAsked, false},
       {"answered no", "", ui::Button::kNo, true, InternationalAnswer::kDomestic, false},
       {"answered yes", "", ui::Button::kYes, true, InternationalAnswer::kInternational, true},
-      {"yes, but another desktop holds it", "", ui::Button::kYes, false, InternationalAnswer::kEditRefused, false},
+      {"yes, but another desktop holds it", "", ui::Button::kYes, false, InternationalAnswer::kEditRefused,
+       false},
   };
   auto company = m_db->open("COMPANY");
   int n = 0;

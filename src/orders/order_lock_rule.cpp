@@ -91,9 +91,7 @@ OrderLockFacts orderLockFacts(const engine::Cursor& order, bool lockInvoicedOpti
 }
 
 bool auditComplete(std::string_view flag) {
-  std::string text = asciiUpper(flag);
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text == "C";
+  return engine::sameName(engine::withoutTrailingBlanks(flag), "C");
 }
 
 FieldLock OrderLock::field(std::string_view name) const {

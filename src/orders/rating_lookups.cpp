@@ -2,23 +2,18 @@
 
 #include <string>
 
+#include "engine/text.h"
+
 namespace vantrel::orders {
-namespace {
 
-std::string_view trimmed(std::string_view text) {
-  size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-}  // namespace
+using engine::trimmedView;
 
 RatingLookups::RatingLookups(engine::Database& database) : m_database(database) {}
 
 RatingLookups::~RatingLookups() = default;
 
 const engine::Cursor* RatingLookups::find(Table& table, std::string_view key) {
-  std::string_view wanted = trimmed(key);
+  std::string_view wanted = trimmedView(key);
   if (wanted.empty()) return nullptr;
   if (!table.cursor) {
     engine::OpenOptions options;
@@ -30,7 +25,7 @@ const engine::Cursor* RatingLookups::find(Table& table, std::string_view key) {
   // The key is padded to the tag's width, so a longer text could match a
   // row on its first characters: only a row that holds exactly the key counts.
   if (!c.findKey({engine::Value(wanted)})) return nullptr;
-  if (trimmed(c.asString(table.tag)) != wanted) return nullptr;
+  if (trimmedView(c.asString(table.tag)) != wanted) return nullptr;
   return &c;
 }
 

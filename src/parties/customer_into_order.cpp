@@ -4,7 +4,8 @@
 #include <string>
 
 #include "engine/cursor.h"
-#include "parties/party_keys.h"
+#include "db/order_addresses.h"
+#include "db/party_lookup.h"
 
 namespace vantrel::parties {
 namespace {
@@ -14,21 +15,11 @@ struct FieldPair {
   const char* to;
 };
 
-// The nine address fields of the customer and their pickup / delivery places.
-constexpr FieldPair kPickupAddress[] = {
-    {"NAME", "PIK_NAME"},   {"ATTENTION", "PIK_CONTAC"}, {"ADDRESS", "PIK_STREET"},
-    {"ADDRESS2", "PIK_OTHER"}, {"CITY_ST", "PIK_CITY"},  {"PHONE", "PIK_TELE"},
-    {"STATE", "PIK_STATE"}, {"ZIP", "PIK_ZIP"},          {"COUNTRY", "PIK_CTRY"},
-};
-constexpr FieldPair kDeliveryAddress[] = {
-    {"NAME", "DEL_NAME"},   {"ATTENTION", "DEL_CONTAC"}, {"ADDRESS", "DEL_STREET"},
-    {"ADDRESS2", "DEL_OTHER"}, {"CITY_ST", "DEL_CITY"},  {"PHONE", "DEL_TELE"},
-    {"STATE", "DEL_STATE"}, {"ZIP", "DEL_ZIP"},          {"COUNTRY", "DEL_CTRY"},
-};
+// The billing block and the fields every role takes; the address block comes
+// from the one customer-to-order map.
 constexpr FieldPair kAlways[] = {
-    {"BILL_NAME", "BILL_NAME"}, {"BILL_OTHER", "BILL_OTH"}, {"BILL_STR", "BILL_STR"},
-    {"BILL_CITY", "BILL_CITY"}, {"BILL_STATE", "BILL_STATE"}, {"BILL_ZIP", "BILL_ZIP"},
-    {"BILL_CTRY", "BILL_CTRY"}, {"CODE", "CCN"},            {"COMMODITY", "CONTENTS"},
+    {"CODE", "CCN"},
+    {"COMMODITY", "CONTENTS"},
     {"SAT", "SAT"},
 };
 
@@ -49,10 +40,7 @@ std::string joined(const engine::Cursor& customer, const char* prefix, int count
 
 void copyDefaultAgent(const engine::Cursor& customer, engine::Cursor& agents, engine::Cursor& order,
                       const char* num, const char* name, const char* phone) {
-  const std::string code = customer.asString("DFLT_AGENT");
-  if (code.empty()) return;
-  agents.setIndex("AIRPORT");
-  if (!agents.findKey({engine::Value(padKey(code))})) return;
+  if (!db::findAgent(agents, customer.asString("DFLT_AGENT"))) return;
   order.setString(num, agents.asString("AIRPORT"));
   order.setString(name, agents.asString("NAME"));
   order.setString(phone, agents.asString("PHONE"));
@@ -63,14 +51,14 @@ void copyDefaultAgent(const engine::Cursor& customer, engine::Cursor& agents, en
 void copyCustomerIntoOrder(const engine::Cursor& customer, engine::Cursor& agents, engine::Cursor& order,
                            const CustomerTypeAnswer& answer, char fuelBasis) {
   switch (answer.role) {
-    case CustomerRole::kPickUp:
+    case CustomerRole::kPickup:
       order.setString("IN_OUT_BND", "P");
-      copyFields(customer, order, kPickupAddress);
+      db::copyCustomerAddress(customer, order, db::AddressBlock::kPickup);
       copyDefaultAgent(customer, agents, order, "PUA_NUM", "PUA_NAME", "PUA_PHONE");
       break;
     case CustomerRole::kDelivery:
       order.setString("IN_OUT_BND", "D");
-      copyFields(customer, order, kDeliveryAddress);
+      db::copyCustomerAddress(customer, order, db::AddressBlock::kDelivery);
       copyDefaultAgent(customer, agents, order, "DA_NUM", "DA_NAME", "DA_PHONE");
       break;
     case CustomerRole::kOther:
@@ -79,6 +67,7 @@ void copyCustomerIntoOrder(const engine::Cursor& customer, engine::Cursor& agent
   }
   if (answer.includeSpecialInstructions) order.setString("SPECIAL_IN", joined(customer, "SPECIAL_", 6));
   if (answer.includeNotes) order.setString("NOTETEXT", joined(customer, "REMARK_", 5));
+  db::copyCustomerAddress(customer, order, db::AddressBlock::kBilling);
   copyFields(customer, order, kAlways);
 
   const double fuelRate = customer.asFloat("FUELCHRATE");

@@ -11,11 +11,11 @@ class Cursor;
 
 namespace vantrel::parties {
 
-enum class CustomerRole { kPickUp, kDelivery, kOther };
+enum class CustomerRole { kPickup, kDelivery, kOther };
 
 // The answer of "Please Select Customer Type".
 struct CustomerTypeAnswer {
-  CustomerRole role = CustomerRole::kPickUp;
+  CustomerRole role = CustomerRole::kPickup;
   bool includeSpecialInstructions = false;
   bool includeNotes = false;
 };

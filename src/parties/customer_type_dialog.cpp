@@ -46,7 +46,7 @@ CustomerTypeAnswer CustomerTypeDialog::answer() const {
   CustomerTypeAnswer a;
   a.role = m_delivery->isChecked() ? CustomerRole::kDelivery
            : m_other->isChecked()  ? CustomerRole::kOther
-                                   : CustomerRole::kPickUp;
+                                   : CustomerRole::kPickup;
   a.includeSpecialInstructions = m_special->isChecked();
   a.includeNotes = m_notes->isChecked();
   return a;

@@ -11,6 +11,7 @@
 #include "parties/customer_type_dialog.h"
 #include "parties/parties_test_fixture.h"
 #include "parties/ship_to_lookup_window.h"
+#include "db/order_addresses.h"
 #include "ui/cursor_lease.h"
 #include "ui/layout_check.h"
 #include "ui/snapshot.h"
@@ -40,7 +41,7 @@ TEST(CustomerTypeDialog, AnswersFollowTheButtonsAndCancelGivesNone) {
     bool special, notes, ok;
     CustomerRole expected;
   } cases[] = {
-      {0, false, false, true, CustomerRole::kPickUp},
+      {0, false, false, true, CustomerRole::kPickup},
       {1, true, false, true, CustomerRole::kDelivery},
       {2, false, true, true, CustomerRole::kOther},
       {1, true, true, false, CustomerRole::kDelivery},
@@ -173,8 +174,8 @@ TEST_F(ShipToTest, TheChosenAddressGoesIntoThePickupOrTheDeliveryBlock) {
   window.searchText("DOCK");
   engine::Cursor& order = m_hawb->cursor();
   order.edit();
-  copyShipToIntoOrder(window.shipTo(), order, AddressBlock::kDelivery);
-  copyShipToIntoOrder(window.shipTo(), order, AddressBlock::kPickUp);
+  db::copyShipToIntoOrder(window.shipTo(), order, db::AddressBlock::kDelivery);
+  db::copyShipToIntoOrder(window.shipTo(), order, db::AddressBlock::kPickup);
   order.post();
   auto row = stored("HAWB", "ORDER_NUM", "1001");
   for (const char* block : {"PIK_", "DEL_"}) {

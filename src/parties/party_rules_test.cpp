@@ -148,7 +148,7 @@ TEST_F(CustomerIntoOrderTest, EachAnswerOfTheTypeQuestionFillsItsOwnBlock) {
     const char* filledPrefix;  // address block that receives the customer, or nullptr
     const char* emptyPrefix;
     const char* agentNum;
-  } cases[] = {{CustomerRole::kPickUp, "P", "PIK_", "DEL_", "PUA_NUM"},
+  } cases[] = {{CustomerRole::kPickup, "P", "PIK_", "DEL_", "PUA_NUM"},
                {CustomerRole::kDelivery, "D", "DEL_", "PIK_", "DA_NUM"},
                {CustomerRole::kOther, "O", nullptr, "PIK_", nullptr}};
   for (const auto& c : cases) {
@@ -212,7 +212,7 @@ TEST_F(CustomerIntoOrderTest, InstructionsNotesAndTheFuelLineFollowTheirSwitches
   for (char basis : {' ', 'F'}) {
     m_order->cancel();
     m_order->append();
-    copyCustomerIntoOrder(*customer, *m_agents, *m_order, {CustomerRole::kPickUp, false, false}, basis);
+    copyCustomerIntoOrder(*customer, *m_agents, *m_order, {CustomerRole::kPickup, false, false}, basis);
     EXPECT_EQ(m_order->isEmpty("DESC_MISC"), basis != 'F') << basis;
     EXPECT_TRUE(m_order->isEmpty("PUA_NUM")) << "an unknown default agent leaves the agent alone";
     EXPECT_EQ(m_order->asString("PIK_NAME"), "ACME FREIGHT");

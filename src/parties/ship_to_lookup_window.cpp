@@ -26,20 +26,6 @@ const std::vector<ui::GridColumn> kColumns = {
     {"SHIP2_CNTY", "COUNTRY"},         {"SHIP2_NOTE", "NOTES"},
 };
 
-// Ship-to field -> order field of the pickup and the delivery block.
-struct BlockField {
-  const char* shipTo;
-  const char* pickUp;
-  const char* delivery;
-};
-constexpr BlockField kBlockFields[] = {
-    {"SHIP2_CO", "PIK_NAME", "DEL_NAME"},       {"SHIP2_OTH", "PIK_OTHER", "DEL_OTHER"},
-    {"SHIP2_ADDR", "PIK_STREET", "DEL_STREET"}, {"SHIP2_CITY", "PIK_CITY", "DEL_CITY"},
-    {"SHIP2_ST", "PIK_STATE", "DEL_STATE"},     {"SHIP2_ZIP", "PIK_ZIP", "DEL_ZIP"},
-    {"SHIP2_CNTY", "PIK_CTRY", "DEL_CTRY"},     {"SHIP2_NAME", "PIK_CONTAC", "DEL_CONTAC"},
-    {"SHIP2_PHON", "PIK_TELE", "DEL_TELE"},
-};
-
 }  // namespace
 
 ShipToLookupWindow::ShipToLookupWindow(db::DataModule& data, const std::string& customerNumber,
@@ -149,11 +135,6 @@ void ShipToLookupWindow::searchText(const QString& text) {
 void ShipToLookupWindow::accept() {
   if (!ui::runGuarded(m_data.prompt(), [this] { postOrDrop(); })) return;
   QDialog::accept();
-}
-
-void copyShipToIntoOrder(const engine::Cursor& shipTo, engine::Cursor& order, AddressBlock block) {
-  for (const BlockField& f : kBlockFields)
-    order.setString(block == AddressBlock::kPickUp ? f.pickUp : f.delivery, shipTo.asString(f.shipTo));
 }
 
 }  // namespace vantrel::parties

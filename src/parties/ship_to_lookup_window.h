@@ -1,7 +1,7 @@
 // "Ship To Lookup": the address book of the order's customer. The order
 // forms open it from their pickup and delivery search buttons when the
 // ship-to database is switched on; after OK the caller copies the current
-// ship-to record into the order with copyShipToIntoOrder. "Show All" drops
+// ship-to record into the order with db::copyShipToIntoOrder. "Show All" drops
 // the customer filter; "&Add" starts a new address in the grid (one whose
 // company and contact are both empty is dropped, not stored); the text
 // search looks through company, contact and city.
@@ -63,12 +63,5 @@ class ShipToLookupWindow : public QDialog {
   ui::DataGrid* m_grid = nullptr;
   ui::RecordNavigator* m_navigator = nullptr;
 };
-
-// Which address block of the order a ship-to record goes into.
-enum class AddressBlock { kPickUp, kDelivery };
-
-// Copies the current ship-to record into the pickup (PIK_) or delivery
-// (DEL_) block of `order`, which must be in edit mode (engine::Error otherwise).
-void copyShipToIntoOrder(const engine::Cursor& shipTo, engine::Cursor& order, AddressBlock block);
 
 }  // namespace vantrel::parties

@@ -15,6 +15,7 @@
 #include <exception>
 
 #include "engine/error.h"
+#include "engine/text.h"
 #include "ui/field_text.h"
 #include "ui/prompt.h"
 
@@ -203,7 +204,7 @@ void setControlsLocked(QWidget& root, bool locked, const std::vector<std::string
     auto* control = dynamic_cast<BoundControl*>(child);
     if (!control) continue;
     bool excepted = std::any_of(except.begin(), except.end(), [&](const std::string& name) {
-      return sameFieldName(name, control->fieldName());
+      return engine::sameName(name, control->fieldName());
     });
     if (!excepted) control->setLocked(locked);
   }

@@ -4,6 +4,7 @@
 
 #include "engine/cursor.h"
 #include "engine/error.h"
+#include "engine/text.h"
 #include "ui/bound_choices.h"
 #include "ui/bound_edits.h"
 #include "ui/data_source.h"
@@ -103,7 +104,7 @@ BoundForm::BoundForm(DataSource& source, const std::vector<FormField>& fields, Q
 
 BoundControl* BoundForm::control(std::string_view field) const {
   for (BoundControl* control : m_controls) {
-    if (sameFieldName(control->fieldName(), field)) return control;
+    if (engine::sameName(control->fieldName(), field)) return control;
   }
   return nullptr;
 }

@@ -12,6 +12,7 @@
 #include "ui/data_source.h"
 #include "ui/field_text.h"
 #include "ui/prompt.h"
+#include "engine/text.h"
 
 namespace vantrel::ui {
 
@@ -185,7 +186,7 @@ void DataGrid::setReadOnly(bool readOnly) {
 void DataGrid::showColumn(std::string_view field) {
   const auto& columns = m_model->columns();
   for (size_t i = 0; i < columns.size(); ++i) {
-    if (!sameFieldName(columns[i].field, field)) continue;
+    if (!engine::sameName(columns[i].field, field)) continue;
     const int row = std::max(m_model->currentRow(), 0);
     m_view->setSyncing(true);
     if (m_model->currentRow() >= 0) m_view->setCurrentIndex(m_model->index(row, static_cast<int>(i)));

@@ -5,6 +5,7 @@
 #include "ui/bound_control.h"
 #include "ui/field_text.h"
 #include "ui/prompt.h"
+#include "engine/text.h"
 
 namespace vantrel::ui {
 
@@ -29,7 +30,7 @@ void DataSource::setMoneyFields(const std::vector<std::string>& names) { m_money
 
 bool DataSource::isMoney(std::string_view field) const {
   return std::any_of(m_moneyFields.begin(), m_moneyFields.end(),
-                     [&](const std::string& name) { return sameFieldName(name, field); });
+                     [&](const std::string& name) { return engine::sameName(name, field); });
 }
 
 bool DataSource::beginTyping() {

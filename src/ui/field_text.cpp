@@ -10,12 +10,6 @@
 
 namespace vantrel::ui {
 
-bool sameFieldName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-         });
-}
-
 std::string formatMoney(double amount) {
   std::string fixed = engine::moneyText(amount, 2);
   bool negative = fixed.front() == '-';

@@ -18,9 +18,6 @@ class Cursor;
 
 namespace vantrel::ui {
 
-// Field names compare without regard to case.
-bool sameFieldName(std::string_view a, std::string_view b);
-
 // "###,###,##0.00": thousands grouped with commas, at least one integer
 // digit, two decimals, a leading minus for negative amounts (-1,234.50).
 // Rounded by engine::moneyText; without grouping, use that directly.

@@ -4,6 +4,7 @@
 
 #include "engine/database.h"
 #include "engine/error.h"
+#include "engine/text.h"
 #include "testing/temp_folder.h"
 
 namespace vantrel::ui {
@@ -74,8 +75,8 @@ TEST(FieldTextTest, ValuesShowAsTheirFieldWants) {
   EXPECT_EQ(displayText(date, Value(Date::fromYmd(2026, 1, 5)), false), "01/05/2026");
   EXPECT_EQ(displayText(flag, Value(true), false), "True");
   EXPECT_EQ(displayText(flag, Value(false), false), "False");
-  EXPECT_TRUE(sameFieldName("Cust_Num", "CUST_NUM"));
-  EXPECT_FALSE(sameFieldName("CUST_NUM", "CUST_NU"));
+  EXPECT_TRUE(engine::sameName("Cust_Num", "CUST_NUM"));
+  EXPECT_FALSE(engine::sameName("CUST_NUM", "CUST_NU"));
 }
 
 // What the user typed and the field refused, told in the user's words

@@ -10,6 +10,7 @@
 #include "engine/database.h"
 #include "engine/dbf_format.h"
 #include "engine/file_system.h"
+#include "engine/text.h"
 #include "ui/data_grid.h"
 #include "ui/data_source.h"
 #include "ui/field_text.h"
@@ -473,7 +474,7 @@ TEST_F(GridTest, ColumnsFollowTheirContentAndTheSearchedColumnComesIntoView) {
     SCOPED_TRACE(field);
     g.showColumn(field);
     const int column = view.currentIndex().column();
-    EXPECT_TRUE(sameFieldName(g.model().columns()[static_cast<size_t>(column)].field, field));
+    EXPECT_TRUE(engine::sameName(g.model().columns()[static_cast<size_t>(column)].field, field));
     const QRect shown = view.visualRect(view.currentIndex());
     EXPECT_TRUE(view.viewport()->rect().contains(shown)) << shown.x() << " " << shown.width();
     EXPECT_EQ(view.currentIndex().row(), g.model().currentRow());

@@ -1,17 +1,11 @@
 #include "ui/lookup_list.h"
 
 #include "engine/cursor.h"
+#include "engine/text.h"
 
 namespace vantrel::ui {
 
-namespace {
-
-std::string_view withoutTrailingBlanks(std::string_view text) {
-  size_t end = text.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
-}
-
-}  // namespace
+using engine::withoutTrailingBlanks;
 
 LookupList::LookupList(std::vector<LookupItem> items) : m_items(std::move(items)) {}
 

@@ -9,6 +9,7 @@
 
 #include "db/cursor_catalog.h"
 #include "db/data_module.h"
+#include "engine/text.h"
 #include "orders/carrier_audit_rule.h"
 #include "ui/bound_edits.h"
 #include "ui/cursor_lease.h"
@@ -121,7 +122,7 @@ ui::BoundControl* AdditionalCarriersWindow::addBox(QGridLayout& grid, const std:
 
 ui::BoundControl* AdditionalCarriersWindow::box(std::string_view field) const {
   for (ui::BoundControl* b : m_boxes)
-    if (ui::sameFieldName(b->fieldName(), field)) return b;
+    if (engine::sameName(b->fieldName(), field)) return b;
   return nullptr;
 }
 

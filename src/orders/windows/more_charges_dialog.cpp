@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <string>
 
+#include "engine/text.h"
 #include "orders/windows/rating_window_support.h"
 #include "ui/bound_edits.h"
 #include "ui/field_text.h"
@@ -71,7 +72,7 @@ MoreChargesDialog::~MoreChargesDialog() = default;
 
 QWidget* MoreChargesDialog::box(std::string_view field) const {
   for (ui::BoundControl* control : m_controls)
-    if (ui::sameFieldName(control->fieldName(), field)) return control->widget();
+    if (engine::sameName(control->fieldName(), field)) return control->widget();
   return nullptr;
 }
 

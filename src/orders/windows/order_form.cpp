@@ -23,8 +23,11 @@
 #include <cctype>
 #include <optional>
 
+#include "db/cursor_catalog.h"
+#include "db/party_lookup.h"
 #include "engine/cursor.h"
 #include "engine/database.h"
+#include "engine/text.h"
 #include "orders/new_order.h"
 #include "ui/bound_choices.h"
 #include "ui/bound_control.h"
@@ -81,9 +84,7 @@ OrderForm::OrderForm(OrderContext& context, QWidget* parent) : QWidget(parent), 
   hold("tblLupFr", "VALUE");
   hold("tblRates", "DESC");
   m_custody = hold("tblCoC");
-  m_source->setMoneyFields({"INV_AMT", "SHIP_COST", "PROFIT", "WRATE_AF", "WRATE_PU", "WRATE_DEL",
-                            "WRATE_VAL", "WRATE_MISC", "COD_AMOUNT", "COD_FEE", "PUA_CHARGE", "DA_CHARGE",
-                            "TRANS_CHRF", "TRANS_CHRG", "AIR_CHARGE", "CCN_AMT", "DRIVER_HRS"});
+  m_source->setMoneyFields(db::moneyFields(m_source->cursor()));
 
   auto* page = new QWidget;
   page->setObjectName("pnlOrder");
@@ -230,8 +231,7 @@ void OrderForm::watchControls() {
   for (ui::BoundForm* form : m_forms) {
     for (ui::BoundControl* c : form->controls()) {
       QWidget* w = c->widget();
-      m_fieldOf[w] = c->fieldName();
-      for (char& ch : m_fieldOf[w]) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      m_fieldOf[w] = engine::asciiUpper(c->fieldName());
       w->installEventFilter(this);
     }
   }
@@ -402,9 +402,7 @@ void OrderForm::applyCarrierCaptions() {
 
 void OrderForm::updateTransferNames() {
   auto nameOf = [this](const char* field) -> QString {
-    if (!order().hasRecord() || order().isEmpty(field)) return {};
-    if (m_agents->index() != "AIRPORT") m_agents->setIndex("AIRPORT");
-    if (!m_agents->findKey({engine::Value(order().asString(field))})) return {};
+    if (!order().hasRecord() || !db::findAgent(*m_agents, order().asString(field))) return {};
     return QString::fromStdString(m_agents->asString("NAME"));
   };
   m_transferFromName->setText(nameOf("TRANS_FROM"));

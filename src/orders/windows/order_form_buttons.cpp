@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include "db/party_lookup.h"
 #include "dispatch/web_address.h"
 #include "engine/cursor.h"
 #include "engine/database.h"
@@ -167,13 +168,12 @@ void OrderForm::customerSearch(AddressBlock block) {
   if (outcome.result == parties::SearchResult::kYes) {
     ui::waitUntilClosed(new parties::CustomerInputWindow(m_context.data, outcome.key, option18));
   }
-  if (m_customers->index() != "CUST_NUM") m_customers->setIndex("CUST_NUM");
-  if (!m_customers->findKey({engine::Value(trimmed(outcome.key))})) return;
+  if (!db::findCustomer(*m_customers, outcome.key)) return;
   if (!beginEdit()) {
     prompt.warning(kCannotEdit);
     return;
   }
-  copyCustomerAddress(*m_customers, order(), block);
+  copyCustomerIntoBlock(*m_customers, order(), block);
   if (block == AddressBlock::kBilling) updateCustomerFlag();
 }
 
@@ -185,8 +185,7 @@ void OrderForm::agentSearch(AgentSlot slot) {
     ui::waitUntilClosed(new parties::AgentInputWindow(m_context.data, ui::CursorLease(m_context.data, "Agents"),
                                                   outcome.key));
   }
-  if (m_agents->index() != "AIRPORT") m_agents->setIndex("AIRPORT");
-  if (!m_agents->findKey({engine::Value(trimmed(outcome.key))})) return;
+  if (!db::findAgent(*m_agents, outcome.key)) return;
   if (!beginEdit()) {
     m_context.data.prompt().warning(kCannotEdit);
     return;

@@ -54,9 +54,9 @@ void OrderForm::installWindowOpeners() {
           m_context.data.prompt().warning(kCannotEdit);
           return;
         }
-        parties::copyShipToIntoOrder(
+        db::copyShipToIntoOrder(
             lookup.shipTo(), order(),
-            b == B::kPickupCustomer ? parties::AddressBlock::kPickUp : parties::AddressBlock::kDelivery);
+            b == B::kPickupCustomer ? AddressBlock::kPickup : AddressBlock::kDelivery);
       };
     }
   }

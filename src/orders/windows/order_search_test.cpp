@@ -562,7 +562,7 @@ TEST_F(CustomerStepTest, ChosenOrNewCustomerIsCopiedIntoTheOrderLeftInEdit) {
     const char* delName;
     std::vector<std::string> completed;
   } cases[] = {
-      {{parties::SearchResult::kOk, "ACME    "}, parties::CustomerRole::kPickUp, "ACME FREIGHT", "", {}},
+      {{parties::SearchResult::kOk, "ACME    "}, parties::CustomerRole::kPickup, "ACME FREIGHT", "", {}},
       {{parties::SearchResult::kYes, "ACME    "},
        parties::CustomerRole::kDelivery,
        "",

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "db/cursor_catalog.h"
 #include "db/data_module.h"
 #include "engine/cursor.h"
 #include "engine/database.h"
@@ -63,7 +64,7 @@ OrderSearchWindow::OrderSearchWindow(OrderContext& context, OrderFormHost* host,
 
   m_browse = std::make_unique<ui::DataSource>(ui::CursorLease(data, "HawbSrch", "ORDER_NUM"), prompt,
                                               ui::DataSource::EditMode::kExplicitEdit);
-  m_browse->setMoneyFields({"INV_AMT"});
+  m_browse->setMoneyFields(db::moneyFields(m_browse->cursor()));
   engine::Cursor& browse = m_browse->cursor();
   if (seesOnlyOwnOffice(data.user())) {
     m_office = data.user().satelliteOffice;

@@ -49,9 +49,7 @@ class LeaveFilter : public QObject {
 
 std::unique_ptr<ui::DataSource> orderSource(OrderContext& ctx) {
   ui::CursorLease lease(ctx.data, "Hawb");
-  std::vector<std::string> money;
-  for (int i = 0; i < lease->fieldCount(); ++i)
-    if (db::isMoneyField(lease->field(i).name)) money.push_back(lease->field(i).name);
+  std::vector<std::string> money = db::moneyFields(lease.cursor());
   auto source = std::make_unique<ui::DataSource>(std::move(lease), ctx.data.prompt());
   source->setMoneyFields(money);
   return source;
