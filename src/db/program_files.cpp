@@ -5,8 +5,8 @@
 namespace vantrel::db {
 namespace {
 
-// Relative to the installation prefix; the install rules use the same
-// names (cmake/Packaging.cmake passes them in).
+// Relative to the installation prefix; the top CMakeLists.txt names them
+// for this file and for the package's install rules alike.
 constexpr const char* kSharedFolder = VANTREL_INSTALL_SHARED_DIR;
 constexpr const char* kReportsFolder = VANTREL_INSTALL_REPORTS_DIR;
 constexpr const char* kHelpersFolder = VANTREL_INSTALL_HELPERS_DIR;
