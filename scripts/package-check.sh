@@ -38,7 +38,7 @@ if ! $sudo dpkg -i "$deb"; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get -f install -y -qq
 fi
 dpkg-query -W -f='${Status}\n' vantrel | grep -q 'install ok installed'
-if command -v desktop-file-validate >/dev/null; then desktop-file-validate /usr/share/applications/vantrel.desktop; fi
+desktop-file-validate /usr/share/applications/vantrel.desktop
 
 echo "== vantrelctl from /usr/bin"
 data="$work/data"
