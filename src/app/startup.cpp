@@ -4,7 +4,7 @@
 #include "app/index_window.h"
 #include "app/main_window.h"
 #include "app/startup_checks.h"
-#include "db/data_folder.h"
+#include "db/program_files.h"
 #include "db/structure_update.h"
 #include "engine/file_system.h"
 #include "engine/error.h"
@@ -39,7 +39,7 @@ std::unique_ptr<Session> Session::start(const QString& dataFolder, ui::Prompt& p
     }
     s->m_context.reset(new AppContext{dataFolder, *s->m_database, *s->m_data, prompt, settings});
     s->m_reports = std::make_unique<documents::ReportRunner>(
-        documents::ReportFolders{folder, db::programFolder()}, prompt);
+        documents::ReportFolders{folder, db::shippedReportsFolder()}, prompt);
     s->m_reports->setWaybillLines(settings.topMargin / 10.0);
     s->m_context->reports = s->m_reports.get();
   } catch (const engine::Error& e) {

@@ -1,21 +1,32 @@
-// Vantrel: the main program.
+// Vantrel: the main program. `--quit-after-start` ends it with exit code 0
+// as soon as the main window shows (after the logon, when there is one), so
+// that a script can check that an installation starts.
 #include <QApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QTimer>
 
 #include "app/company_password_dialog.h"
+#include "app/data_folder_choice.h"
 #include "app/logon_dialog.h"
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "app/update_database_window.h"
-#include "db/data_folder.h"
 #include "ui/gui_prompt.h"
 #include "ui/window_places.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Vantrel");
+  QApplication::setDesktopFileName("vantrel");
+  QApplication::setWindowIcon(QIcon::fromTheme("vantrel"));
+  const bool quitAfterStart = QApplication::arguments().contains("--quit-after-start");
   vantrel::ui::GuiPrompt prompt;
+
+  const auto folder = vantrel::app::settleDataFolder(
+      vantrel::db::currentDataFolderFacts(vantrel::app::rememberedDataFolder()), prompt,
+      vantrel::app::chooseFolderInDialog);
+  if (!folder) return 0;
 
   QLabel splash(QObject::tr("Loading Vantrel..."));
   splash.setWindowTitle(QObject::tr("Loading Vantrel..."));
@@ -25,8 +36,7 @@ int main(int argc, char** argv) {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   QApplication::processEvents();
 
-  QString folder = QString::fromStdString(vantrel::db::dataFolder());
-  auto session = vantrel::app::Session::start(folder, prompt);
+  auto session = vantrel::app::Session::start(QString::fromStdString(*folder), prompt);
   QApplication::restoreOverrideCursor();
   splash.close();
   if (!session) {
@@ -49,7 +59,9 @@ int main(int argc, char** argv) {
     return logon.exec() == QDialog::Accepted;
   });
   if (!ok) return 0;
+  if (quitAfterStart)
+    QTimer::singleShot(0, &app, [&window] { QApplication::exit(window.isVisible() ? 0 : 1); });
   const int exitCode = app.exec();
-  vantrel::ui::saveMainWindow(window);
+  if (!quitAfterStart) vantrel::ui::saveMainWindow(window);
   return exitCode;
 }

@@ -1,6 +1,7 @@
-// vantrelctl report: hands its arguments to vantrelctl-report, the program
-// beside this one that paints with Qt, so that every other command starts
-// without loading Qt's libraries.
+// vantrelctl report: hands its arguments to vantrelctl-report, the helper
+// program that paints with Qt (beside this one in a build, in lib/vantrel
+// when installed), so that every other command starts without loading Qt's
+// libraries.
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,14 +11,14 @@
 #include <vector>
 
 #include "ctl/command.h"
+#include "db/program_files.h"
 
 namespace vantrel::ctl {
 
 int runReport(const Args& args, std::ostream& out, std::ostream& err) {
+  const std::string renderer = db::helperProgram("vantrelctl-report");
   std::error_code ec;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  const std::string renderer = (self.parent_path() / "vantrelctl-report").string();
-  if (ec || !std::filesystem::exists(renderer))
+  if (!std::filesystem::exists(renderer, ec))
     throw CommandError("reports cannot be made here: the report renderer " + renderer + " is not installed");
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(renderer.c_str()));

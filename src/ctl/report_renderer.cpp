@@ -16,7 +16,7 @@
 #include <QGuiApplication>
 #include <memory>
 
-#include "db/data_folder.h"
+#include "db/program_files.h"
 #include "documents/report_job.h"
 #include "documents/report_output.h"
 #include "documents/report_request.h"
@@ -77,7 +77,7 @@ int renderReport(const Args& args, std::ostream& out, std::ostream& err) {
   if (pdf.empty()) throw CommandError("--pdf OUT is missing");
 
   ensureGuiApplication();
-  documents::ReportFolders folders{folder, db::programFolder()};
+  documents::ReportFolders folders{folder, db::shippedReportsFolder()};
   bool isFile = stem.size() > 4 && QString::fromStdString(stem).endsWith(".rpt", Qt::CaseInsensitive);
   request.reportFile = isFile ? stem : documents::chooseReportFile(folders, stem);
   request.windowTitle = stem + " - " + request.reportFile;

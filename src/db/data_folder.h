@@ -1,5 +1,9 @@
-// Where the data lives: the folder that holds the program file, unless the
-// environment variable VANTREL_DATA names another. Flag files, templates and
+// Where the data lives. The environment variable VANTREL_DATA names the
+// data folder; without it the folder that holds the program file is the
+// data folder when this user may write there (a program run from its build
+// or copied into a shared folder). An installed program may not: there the
+// folder this user chose at the first start is used, and the program asks
+// for one when there is none yet (or it has gone). Flag files, templates and
 // work tables all live in this one folder.
 #pragma once
 
@@ -7,10 +11,27 @@
 
 namespace vantrel::db {
 
-// The data folder for this run (no trailing separator).
-std::string dataFolder();
+// What decides the data folder of a run.
+struct DataFolderFacts {
+  std::string named;  // VANTREL_DATA; empty when not set
+  std::string programFolder;
+  bool programFolderWritable = false;  // never for an installed program
+  std::string remembered;              // this user's earlier choice; empty when none
+  bool rememberedExists = false;
+};
 
-// The folder of the running program file.
-std::string programFolder();
+enum class DataFolderSource { kNamed, kProgramFolder, kRemembered, kAsk };
+
+struct DataFolderChoice {
+  DataFolderSource source = DataFolderSource::kAsk;
+  // The data folder (no trailing separator); for kAsk the folder to offer
+  // first, empty when there is none.
+  std::string folder;
+};
+
+DataFolderChoice chooseDataFolder(const DataFolderFacts& facts);
+
+// The facts of this run; `remembered` is this user's stored choice.
+DataFolderFacts currentDataFolderFacts(const std::string& remembered);
 
 }  // namespace vantrel::db

@@ -35,10 +35,11 @@ struct ReportRequest {
 };
 
 // The folders reports are looked up in: a site's files in the data folder
-// come first, then the files shipped next to the program.
+// come first, then the files shipped with the program
+// (db::shippedReportsFolder()).
 struct ReportFolders {
   std::string data;
-  std::string program;
+  std::string program;  // where the shipped layouts are
 };
 
 enum class ReportFamily { kStandard, kWarehouse };  // B_/C_ or WB_/WC_

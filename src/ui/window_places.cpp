@@ -3,14 +3,13 @@
 #include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QSettings>
 #include <QWidget>
 #include <algorithm>
 
+#include "ui/user_settings.h"
+
 namespace vantrel::ui {
 namespace {
-
-QSettings settings() { return QSettings(QSettings::IniFormat, QSettings::UserScope, "Vantrel", "Vantrel"); }
 
 QString childKey(const QString& key, const QString& user) {
   // An empty user (no login screen) is one user of its own.
@@ -44,7 +43,7 @@ class PlaceKeeper : public QObject {
   void remember() {
     // A minimised or maximised child keeps the place it returns to.
     if (!m_window.isVisible() || m_window.isMinimized() || m_window.isMaximized()) return;
-    settings().setValue(m_key, m_window.geometry());
+    userSettings().setValue(m_key, m_window.geometry());
   }
 
   QMdiSubWindow& m_window;
@@ -63,7 +62,7 @@ QRect fitInside(const QRect& wanted, const QSize& area) {
 
 void placeWindow(QMdiSubWindow& window, const QString& key, const QString& user) {
   const QString settingsKey = childKey(key, user);
-  QRect wanted = settings().value(settingsKey).toRect();
+  QRect wanted = userSettings().value(settingsKey).toRect();
   if (!wanted.isValid()) {
     window.adjustSize();
     wanted = QRect(window.pos(), window.sizeHint().expandedTo(window.minimumSizeHint()));
@@ -74,10 +73,10 @@ void placeWindow(QMdiSubWindow& window, const QString& key, const QString& user)
 }
 
 bool restoreMainWindow(QWidget& window) {
-  const QByteArray geometry = settings().value("MainWindow/geometry").toByteArray();
+  const QByteArray geometry = userSettings().value("MainWindow/geometry").toByteArray();
   return !geometry.isEmpty() && window.restoreGeometry(geometry);
 }
 
-void saveMainWindow(const QWidget& window) { settings().setValue("MainWindow/geometry", window.saveGeometry()); }
+void saveMainWindow(const QWidget& window) { userSettings().setValue("MainWindow/geometry", window.saveGeometry()); }
 
 }  // namespace vantrel::ui
