@@ -12,8 +12,6 @@
 //                damage, so the fuzzer reaches the structure checks behind them.
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,69 +19,12 @@
 #include "engine/error.h"
 #include "engine/index_file.h"
 #include "engine/index_format.h"
+#include "engine/memory_file_system.h"
 
 using namespace vantrel::engine;
 namespace fmt = vantrel::engine::index_format;
 
 namespace {
-
-class MemoryFile final : public File {
- public:
-  MemoryFile(std::shared_ptr<std::string> data, std::string path)
-      : m_data(std::move(data)), m_path(std::move(path)) {}
-
-  size_t readAt(uint64_t offset, void* buffer, size_t n) override {
-    if (offset >= m_data->size()) return 0;
-    const size_t count = std::min<uint64_t>(n, m_data->size() - offset);
-    std::memcpy(buffer, m_data->data() + offset, count);
-    return count;
-  }
-  void writeAt(uint64_t offset, const void* buffer, size_t n) override {
-    if (offset + n > kLargest) throw Error(ErrorCode::kDiskFull, "memory file full");
-    if (m_data->size() < offset + n) m_data->resize(offset + n);
-    std::memcpy(m_data->data() + offset, buffer, n);
-  }
-  uint64_t size() override { return m_data->size(); }
-  void truncate(uint64_t size) override { m_data->resize(size); }
-  void sync() override {}
-  bool lock(uint64_t, uint64_t, LockType, bool) override { return true; }
-  void unlock(uint64_t, uint64_t) override {}
-  const std::string& path() const override { return m_path; }
-
- private:
-  static constexpr uint64_t kLargest = 64 << 20;
-  std::shared_ptr<std::string> m_data;
-  std::string m_path;
-};
-
-class MemoryFileSystem final : public FileSystem {
- public:
-  std::unique_ptr<File> open(const std::string& path, OpenMode mode) override {
-    auto& data = m_files[path];
-    if (!data) {
-      if (mode == OpenMode::kReadOnly || mode == OpenMode::kReadWrite)
-        throw Error(ErrorCode::kNotFound, path);
-      data = std::make_shared<std::string>();
-    }
-    if (mode == OpenMode::kCreate) data->clear();
-    return std::make_unique<MemoryFile>(data, path);
-  }
-  bool exists(const std::string& path) override { return m_files.count(path) > 0; }
-  bool isDirectory(const std::string&) override { return false; }
-  void remove(const std::string& path) override { m_files.erase(path); }
-  void rename(const std::string& from, const std::string& to) override {
-    m_files[to] = m_files[from];
-    m_files.erase(from);
-  }
-  std::vector<std::string> listDirectory(const std::string&) override { return {}; }
-  void createDirectories(const std::string&) override {}
-  void syncDirectory(const std::string&) override {}
-
-  std::string& contents(const std::string& path) { return *m_files.at(path); }
-
- private:
-  std::map<std::string, std::shared_ptr<std::string>> m_files;
-};
 
 const char* const kPath = "FUZZ.CDX";
 
@@ -191,6 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const uint8_t mode = data[0];
   MemoryFileSystem fs;
+  std::string file;
   if (mode & 1) {
     if (size < 4) return 0;
     try {
@@ -198,15 +140,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const Error&) {
       __builtin_trap();  // building a valid file must always work
     }
-    std::string& file = fs.contents(kPath);
+    file = fs.contents(kPath);
     for (size_t at = 4; at + 4 <= size; at += 4) {
       const size_t offset = (size_t{data[at]} << 16 | size_t{data[at + 1]} << 8 | data[at + 2]) % file.size();
       file[offset] = static_cast<char>(data[at + 3]);
     }
   } else {
-    fs.open(kPath, OpenMode::kCreate)->writeAt(0, data + 1, size - 1);
+    file.assign(reinterpret_cast<const char*>(data) + 1, size - 1);
   }
-  if (mode & 2) reseal(fs.contents(kPath));
+  if (mode & 2) reseal(file);
+  fs.setContents(kPath, std::move(file));
   exercise(fs);
   return 0;
 }

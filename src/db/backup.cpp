@@ -5,6 +5,7 @@
 
 #include "db/table_file_copy.h"
 #include "engine/error.h"
+#include "engine/table_file_locks.h"
 
 namespace vantrel::db {
 namespace {
@@ -163,8 +164,8 @@ BackupResult backupTables(engine::Database& db, const std::string& target, const
       for (const std::string& f : {dbf, cdx, bak})
         if (fs.exists(f)) files.push_back(f);
       if (files.empty()) continue;
-      std::unique_ptr<TableCopyLock> lock;
-      if (fs.exists(dbf)) lock = std::make_unique<TableCopyLock>(fs, dbf, cdx);
+      std::unique_ptr<engine::TableCopyLock> lock;
+      if (fs.exists(dbf)) lock = std::make_unique<engine::TableCopyLock>(fs, dbf, cdx);
       for (const std::string& f : files) {
         std::string to = engine::joinPath(target, fsys::path(f).filename().string());
         copyWholeFile(fs, f, to);
@@ -252,13 +253,13 @@ RestoreResult restoreTables(engine::Database& db, const std::string& source, con
   // Held exclusively from the lock check until the swap is over, so that
   // nobody opens a table in between. File locks rather than opens: a
   // damaged table, the usual reason for a restore, must not stop it.
-  std::vector<std::unique_ptr<ExclusiveTableHold>> held;
+  std::vector<std::unique_ptr<engine::ExclusiveTableHold>> held;
   auto holdAll = [&] {
     held.clear();
     for (const std::string& name : tables) {
       std::string dbf = engine::resolvePath(fs, folder, name + ".DBF");
       if (!fs.exists(dbf)) continue;
-      if (auto hold = ExclusiveTableHold::tryHold(fs, dbf))
+      if (auto hold = engine::ExclusiveTableHold::tryHold(fs, dbf))
         held.push_back(std::move(hold));
       else
         result.inUse.push_back(name);

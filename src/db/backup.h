@@ -2,7 +2,7 @@
 // to a backup folder and back.
 //
 // A backup copies each table while holding its writers back (see
-// table_file_copy.h), so no copy is torn, and runs while others work; the
+// engine/table_file_locks.h), so no copy is torn, and runs while others work; the
 // backup folder is marked incomplete until the last file is copied. A
 // restore first checks the backup: it refuses a folder marked incomplete,
 // one with no tables, one with a damaged table, and (unless told partial)

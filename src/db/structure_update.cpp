@@ -12,9 +12,9 @@
 #include "db/maintenance_lists.h"
 #include "db/record_copy.h"
 #include "db/table_definitions.h"
-#include "db/table_file_copy.h"
 #include "db/table_lock_check.h"
 #include "engine/error.h"
+#include "engine/table_file_locks.h"
 #include "engine/text.h"
 
 namespace vantrel::db {
@@ -169,9 +169,9 @@ class Update {
     const std::string name = kInvoiceWorkTable;
     buildTags(name);
     std::string dbf = path(name + ".DBF");
-    std::unique_ptr<ExclusiveTableHold> hold;
+    std::unique_ptr<engine::ExclusiveTableHold> hold;
     if (m_fs.exists(dbf)) {
-      hold = ExclusiveTableHold::tryHold(m_fs, dbf);
+      hold = engine::ExclusiveTableHold::tryHold(m_fs, dbf);
       if (!hold) throw ConversionFailure{ConversionFailure::kLock, name + " is open elsewhere"};
     }
     m_fs.remove(path(name + ".CDX"));
@@ -184,7 +184,7 @@ class Update {
     {
       // The old index goes before the table is read: its tags may name fields
       // the new structure lacks, and the reindex that follows builds the new ones.
-      auto hold = ExclusiveTableHold::tryHold(m_fs, dbf);
+      auto hold = engine::ExclusiveTableHold::tryHold(m_fs, dbf);
       if (!hold) throw ConversionFailure{ConversionFailure::kLock, name + " is open elsewhere"};
       m_fs.remove(path(name + ".CDX"));
     }

@@ -8,8 +8,8 @@
 #include <cstdio>
 
 #include "engine/database.h"
-#include "engine/dbf_format.h"
 #include "engine/file_system.h"
+#include "engine/memory_file_system.h"
 #include "engine/text.h"
 #include "ui/data_grid.h"
 #include "ui/data_source.h"
@@ -21,9 +21,14 @@ namespace vantrel::ui {
 namespace {
 
 // Counts the bytes read from table files, to show the grid reads the rows
-// on screen and not the table.
+// on screen and not the table. Held in memory: the large table is filled
+// row by row through the engine, which on disk would take most of the test
+// program's time.
 class CountingFileSystem : public engine::FileSystem {
  public:
+  static constexpr const char* kFolder = "/data";
+  CountingFileSystem() { m_base.createDirectories(kFolder); }
+
   std::unique_ptr<engine::File> open(const std::string& path, engine::OpenMode mode) override {
     return std::make_unique<CountingFile>(m_base.open(path, mode), *this);
   }
@@ -70,7 +75,7 @@ class CountingFileSystem : public engine::FileSystem {
     bool m_isTable = false;
   };
 
-  engine::FileSystem& m_base = engine::FileSystem::standard();
+  engine::MemoryFileSystem m_base;
 };
 
 std::string orderNumber(int n) {
@@ -100,59 +105,22 @@ class LargeTable {
   }
 
   CountingFileSystem fs;
-  vantrel::testing::TempFolder folder;
-  engine::Database db{folder.path(), fs};
+  engine::Database db{CountingFileSystem::kFolder, fs};
   uint64_t fileSize = 0;
 
  private:
   LargeTable() {
-    writeTableFile(folder.file("ORDERS.DBF"));
+    db.createTable("ORDERS", "ORDER_NUM C10; CUST_NUM C8; AMOUNT N10,2");
     std::unique_ptr<engine::Cursor> c = db.open("ORDERS", {.exclusive = true});
-    c->reindex({{"ORDER_NUM", "ORDER_NUM"}, {"CUST_NUM", "CUST_NUM"}});
-  }
-
-  // Written as bytes: appending the rows one by one through the engine would
-  // take most of the test program's time.
-  void writeTableFile(const std::string& path) {
-    namespace dbf = engine::dbf;
-    const std::vector<engine::FieldDefinition> fields =
-        engine::parseFieldDefinitions("ORDER_NUM C10; CUST_NUM C8; AMOUNT N10,2");
-    const uint32_t headerLength = dbf::kHeaderSize + dbf::kDescriptorSize * fields.size() + 1;
-    const uint32_t recordLength = 1 + 10 + 8 + 10;
-    std::string file(headerLength, '\0');
-    auto put16 = [&](uint32_t at, uint32_t v) {
-      file[at] = static_cast<char>(v & 0xFF);
-      file[at + 1] = static_cast<char>(v >> 8);
-    };
-    file[dbf::kVersionOffset] = static_cast<char>(dbf::kVersionDbase3);
-    file[dbf::kDateOffset] = 126;
-    file[dbf::kDateOffset + 1] = 12;
-    file[dbf::kDateOffset + 2] = 13;
-    put16(dbf::kCountOffset, kRows & 0xFFFF);
-    put16(dbf::kCountOffset + 2, kRows >> 16);
-    put16(dbf::kHeaderLengthOffset, headerLength);
-    put16(dbf::kRecordLengthOffset, recordLength);
-    file[dbf::kCodePageOffset] = static_cast<char>(dbf::kCodePageWindows1252);
-    uint32_t fieldOffset = 1;
-    for (size_t i = 0; i < fields.size(); ++i) {
-      const uint32_t at = dbf::kHeaderSize + dbf::kDescriptorSize * static_cast<uint32_t>(i);
-      file.replace(at + dbf::kNameOffset, fields[i].name.size(), fields[i].name);
-      file[at + dbf::kTypeOffset] = static_cast<char>(fields[i].type);
-      put16(at + dbf::kFieldOffsetOffset, fieldOffset);
-      file[at + dbf::kLengthOffset] = static_cast<char>(fields[i].width);
-      file[at + dbf::kDecimalsOffset] = static_cast<char>(fields[i].decimals);
-      fieldOffset += static_cast<uint32_t>(fields[i].width);
-    }
-    file[headerLength - 1] = static_cast<char>(dbf::kHeaderTerminator);
-    file.reserve(headerLength + static_cast<size_t>(kRows) * recordLength + 1);
-    char record[64];
     for (int r = 1; r <= kRows; ++r) {
-      std::snprintf(record, sizeof record, " %010dC%02d     %10.2f", orderAt(r), r % 50, r % 1000 + 0.5);
-      file.append(record, recordLength);
+      c->append();
+      c->setString("ORDER_NUM", orderNumber(orderAt(r)));
+      c->setString("CUST_NUM", "C" + std::string(r % 50 < 10 ? "0" : "") + std::to_string(r % 50));
+      c->setFloat("AMOUNT", r % 1000 + 0.5);
+      c->post();
     }
-    file += static_cast<char>(dbf::kEndOfFile);
-    vantrel::testing::writeFile(path, file);
-    fileSize = file.size();
+    c->reindex({{"ORDER_NUM", "ORDER_NUM"}, {"CUST_NUM", "CUST_NUM"}});
+    fileSize = db.fileSystem().open(c->filePath(), engine::OpenMode::kReadOnly)->size();
   }
 };
 
