@@ -11,8 +11,9 @@
 #include "ui/prompt.h"
 
 namespace vantrel::documents {
+class DesktopReportViewer;
 class ReportRunner;
-}
+}  // namespace vantrel::documents
 
 namespace vantrel::app {
 
@@ -23,6 +24,7 @@ struct AppContext {
   ui::Prompt& prompt;
   CompanySettings settings;
   documents::ReportRunner* reports = nullptr;  // every report and form runs through it
+  documents::DesktopReportViewer* reportViewer = nullptr;  // its preview windows and printers
 };
 
 }  // namespace vantrel::app

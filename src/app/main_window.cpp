@@ -23,9 +23,10 @@
 #include "app/order_desk.h"
 #include "app/setup_window.h"
 #include "app/web_order_watch.h"
-#include "documents/custom_reports_window.h"
 #include "documents/report_runner.h"
 #include "documents/standard_reports.h"
+#include "documents/windows/custom_reports_window.h"
+#include "documents/windows/desktop_report_viewer.h"
 #include "db/current_user.h"
 #include "engine/file_system.h"
 #include "orders/windows/zip_lookup_window.h"
@@ -59,7 +60,7 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent) : QMainWindow(paren
   m_windows = std::make_unique<ui::WindowManager>(*m_mdi);
   showCompanyName();
 
-  if (m_ctx.reports) m_ctx.reports->setPreviewOwner(this);
+  if (m_ctx.reportViewer) m_ctx.reportViewer->setPreviewOwner(this);
   m_orders = std::make_unique<OrderDesk>(m_ctx, *this);
   buildMenus();
   buildToolBar();

@@ -41,7 +41,10 @@ std::unique_ptr<Session> Session::start(const QString& dataFolder, ui::Prompt& p
     s->m_reports = std::make_unique<documents::ReportRunner>(
         documents::ReportFolders{folder, db::shippedReportsFolder()}, prompt);
     s->m_reports->setWaybillLines(settings.topMargin / 10.0);
+    s->m_reportViewer = std::make_unique<documents::DesktopReportViewer>(prompt);
+    s->m_reports->setViewer(s->m_reportViewer.get());
     s->m_context->reports = s->m_reports.get();
+    s->m_context->reportViewer = s->m_reportViewer.get();
   } catch (const engine::Error& e) {
     prompt.error(std::string(kCompanyOpenFailedMessage) + "\n\n" + e.what());
     return nullptr;

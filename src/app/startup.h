@@ -10,6 +10,7 @@
 
 #include "app/app_context.h"
 #include "documents/report_runner.h"
+#include "documents/windows/desktop_report_viewer.h"
 #include "ui/prompt.h"
 
 namespace vantrel::app {
@@ -41,6 +42,7 @@ class Session {
   std::unique_ptr<engine::Database> m_database;
   std::unique_ptr<db::DataModule> m_data;
   std::unique_ptr<AppContext> m_context;
+  std::unique_ptr<documents::DesktopReportViewer> m_reportViewer;
   std::unique_ptr<documents::ReportRunner> m_reports;
 };
 

@@ -3,6 +3,8 @@
 // values callers hand to the report runner. Text is parsed once into a typed
 // tree bound to the report's tables; evaluation reads the current row
 // through a FormulaContext. See docs/report_format.md for the grammar.
+// Inside: formula_lexer, formula_parser, formula_nodes (the tree),
+// formula_functions (the function library) and formula_formats.
 // Thread safety: a compiled Formula is immutable; a context is per run.
 #pragma once
 

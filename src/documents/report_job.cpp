@@ -1,50 +1,18 @@
 #include "documents/report_job.h"
 
-#include <zint.h>
-
 #include <QDateTime>
-#include <QFontMetricsF>
-#include <QImage>
 #include <algorithm>
-#include <cmath>
-#include <cstring>
 #include <deque>
-#include <filesystem>
-#include <map>
-#include <regex>
 
-#include "engine/database.h"
+#include "documents/report_page_layout.h"
+#include "documents/report_row_source.h"
 #include "engine/error.h"
-#include "engine/expression.h"
 #include "engine/text.h"
 
 namespace vantrel::documents {
 namespace {
 
-using engine::asciiUpper;
-
-using engine::Cursor;
-using engine::Database;
-
-bool sameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-         });
-}
-
-FormulaType typeOf(engine::FieldType t) {
-  switch (t) {
-    case engine::FieldType::kNumeric:
-      return FormulaType::kNumber;
-    case engine::FieldType::kDate:
-      return FormulaType::kDate;
-    case engine::FieldType::kLogical:
-      return FormulaType::kBoolean;
-    case engine::FieldType::kCharacter:
-      break;
-  }
-  return FormulaType::kText;
-}
+using engine::sameName;
 
 // Running value of a summary: sum, count, average, maximum or minimum.
 struct Accumulator {
@@ -91,73 +59,6 @@ struct Accumulator {
   }
 };
 
-// Order-preserving byte encoding of sort keys, so the sort pass keeps one
-// string per row instead of the row.
-void encodeKey(const Value& v, FormulaType type, bool descending, std::string& out) {
-  size_t start = out.size();
-  auto putNumber = [&](double d) {
-    uint64_t bits;
-    std::memcpy(&bits, &d, sizeof bits);
-    bits = (bits & (uint64_t(1) << 63)) ? ~bits : bits | (uint64_t(1) << 63);
-    for (int i = 7; i >= 0; --i) out += char((bits >> (i * 8)) & 0xFF);
-  };
-  switch (type) {
-    case FormulaType::kText: {
-      std::string t = v.type() == Value::Type::kText ? v.text() : std::string();
-      while (!t.empty() && t.back() == ' ') t.pop_back();
-      for (char c : t) out += c == '\0' ? '\x01' : c;
-      out += '\0';
-      break;
-    }
-    case FormulaType::kNumber:
-      putNumber(v.type() == Value::Type::kNumber ? v.number() : 0.0);
-      break;
-    case FormulaType::kDate:
-      putNumber(v.type() == Value::Type::kDate ? double(v.date().julianDay()) : 0.0);
-      break;
-    case FormulaType::kBoolean:
-      out += v.type() == Value::Type::kLogical && v.logical() ? '\x01' : '\0';
-      break;
-  }
-  if (descending)
-    for (size_t i = start; i < out.size(); ++i) out[i] = char(~static_cast<unsigned char>(out[i]));
-}
-
-struct Slot {
-  int table = 0;
-  int field = 0;
-};
-
-// One table of the report with its cursor and link to an earlier table.
-struct Table {
-  TableUse use;
-  Database* database = nullptr;
-  std::unique_ptr<Cursor> cursor;
-  int master = -1;       // table index the link reads from
-  int masterField = -1;  // field index in the master's cursor
-  int detailField = -1;  // field index in this cursor
-  std::string detailName;
-  bool byTag = false;    // link through findKey on a tag that leads with detailField
-  bool nullRow = false;  // outer join found nothing: every field reads empty
-  bool started = false;
-  Value key;
-};
-
-struct CompiledElement {
-  const Element* element = nullptr;
-  std::shared_ptr<const Formula> formula;
-  QFont font;
-  int flags = 0;
-  int defaultDecimals = 2;
-};
-
-struct CompiledSection {
-  Section* section = nullptr;
-  std::shared_ptr<const Formula> suppress;
-  std::vector<CompiledElement> elements;
-  int level = 0;  // summaries without a group field read this level
-};
-
 enum class StepKind { kSection, kResetGroups, kAccumulate };
 
 struct Step {
@@ -167,41 +68,14 @@ struct Step {
   bool previousRow = false;  // group footers print with the last row of their group
 };
 
-QFont makeFont(const FontSpec& font) {
-  QFont f(QString::fromStdString(font.family));
-  f.setPointSizeF(font.size);
-  f.setBold(font.bold);
-  f.setItalic(font.italic);
-  f.setUnderline(font.underline);
-  // No ligatures: "fl" stays two letters for anyone searching or copying
-  // the PDF's text.
-  f.setStyleStrategy(QFont::PreferNoShaping);
-  return f;
-}
-
-// Text measurement at a fixed high resolution, converted back to points.
-constexpr double kMeasureDpi = 600.0;
-const QImage& measureDevice() {
-  static const QImage device = [] {
-    QImage image(1, 1, QImage::Format_RGB32);
-    int dpm = int(std::lround(kMeasureDpi / 0.0254));
-    image.setDotsPerMeterX(dpm);
-    image.setDotsPerMeterY(dpm);
-    return image;
-  }();
-  return device;
-}
-
 }  // namespace
 
 struct ReportJob::Impl : FormulaScope, FormulaContext {
   ReportDefinition def;
   RunOptions options;
 
-  std::map<std::string, std::unique_ptr<Database>> databases;
-  std::vector<Table> tables;
-  std::vector<Slot> fieldSlots;
-  std::vector<Value> row, previousRow;
+  ReportRowSource rows;
+  SectionLayout layout;
   bool usePrevious = false;
 
   // formulas
@@ -221,22 +95,12 @@ struct ReportJob::Impl : FormulaScope, FormulaContext {
   std::vector<Aggregate> aggregates;
   bool aggregatesAllowed = false;
   std::vector<std::shared_ptr<const Formula>> groupFormulas, sortFormulas;
-  bool trackingOrder = false;  // while compiling groups, sorts and the selection
-  bool orderNeedsAll = false;  // they use a named formula: read every field
-  std::vector<int> orderSlots;
   std::shared_ptr<const Formula> selection;
   std::vector<CompiledSection> sections;
   std::vector<int> reportHeaders, pageHeaders, details, pageFooters, reportFooters;
   std::vector<std::vector<int>> groupHeaders, groupFooters;  // by level - 1
 
   // rows
-  bool sorted = false;      // rows come from the sort pass
-  bool indexOrder = false;  // rows stream in index order
-  std::string keyArena;
-  std::vector<size_t> keyOffsets;
-  std::vector<uint32_t> records;  // tables.size() per selected row
-  std::vector<uint32_t> order;
-  size_t sortedAt = 0;
   bool firstRowFetched = false;
   std::vector<Value> groupKeys;
 
@@ -254,17 +118,23 @@ struct ReportJob::Impl : FormulaScope, FormulaContext {
   bool breakPending = false;
   bool finished = false;
   std::string printTime;
-  std::map<std::string, QImage> pictures;
 
-  Impl(ReportDefinition d, RunOptions o) : def(std::move(d)), options(std::move(o)) {
+  // The tables open before anything compiles: formulas bind to their fields.
+  Impl(ReportDefinition d, RunOptions o)
+      : def(std::move(d)),
+        options(std::move(o)),
+        rows(def, options, *this),
+        layout(*this, def.folder, options.dataFolder) {
     if (options.topMargin) def.marginTop = *options.topMargin;
     printTime = options.printTime.empty() ? QDateTime::currentDateTime().toString("hh:mm AP").toStdString()
                                           : options.printTime;
-    openTables();
     compileAll();
-    row.assign(fieldSlots.size(), Value());
-    previousRow = row;
-    prepareRows();
+    std::vector<OrderKey> keys;
+    for (size_t i = 0; i < groupFormulas.size(); ++i)
+      keys.push_back({groupFormulas[i], def.groups[i].descending});
+    for (size_t i = 0; i < sortFormulas.size(); ++i)
+      keys.push_back({sortFormulas[i], def.sorts[i].descending});
+    rows.prepare(std::move(keys), selection);
   }
 
   [[noreturn]] void failFormula(const SourceSpot& spot, std::string_view text, const FormulaError& e) {
@@ -285,282 +155,14 @@ struct ReportJob::Impl : FormulaScope, FormulaContext {
     }
   }
 
-  // ------------------------------------------------------------ tables
-
-  Database& databaseFor(const std::string& folder) {
-    auto& slot = databases[folder];
-    if (!slot) slot = std::make_unique<Database>(folder);
-    return *slot;
-  }
-
-  void openTables() {
-    for (size_t i = 0; i < def.tables.size(); ++i) {
-      Table t;
-      t.use = def.tables[i];
-      std::string file = i < options.tableFiles.size() && !options.tableFiles[i].empty()
-                             ? options.tableFiles[i]
-                             : t.use.file;
-      std::string folder = options.tablePath.empty() ? options.dataFolder : options.tablePath;
-      if (file.find('/') != std::string::npos) {
-        std::filesystem::path p(file);
-        folder = p.parent_path().string();
-        file = p.filename().string();
-      }
-      t.database = &databaseFor(folder);
-      engine::OpenOptions open;
-      open.readOnly = true;
-      try {
-        t.cursor = t.database->open(file, open);
-      } catch (const engine::Error& e) {
-        throw ReportError(def.fileName + ": table " + std::to_string(i + 1) + " (" + t.use.alias +
-                          ") cannot be read from " + file + ": " + e.what());
-      }
-      if (i > 0) linkTable(t, i);
-      tables.push_back(std::move(t));
-    }
-  }
-
-  void linkTable(Table& t, size_t index) {
-    for (size_t m = 0; m < index; ++m)
-      if (sameName(tables[m].use.alias, t.use.linkTable)) t.master = int(m);
-    Table& master = tables[size_t(t.master)];
-    t.masterField = master.cursor->fieldIndex(t.use.linkField);
-    if (t.masterField < 0)
-      throw ReportError(def.fileName + ": the link of " + t.use.alias + " reads " + t.use.linkTable + "." +
-                        t.use.linkField + ", which that table does not have");
-    t.detailField = t.cursor->fieldIndex(t.use.linkTo);
-    if (t.detailField < 0)
-      throw ReportError(def.fileName + ": the link of " + t.use.alias + " needs the field " + t.use.linkTo +
-                        ", which that table does not have");
-    t.detailName = t.cursor->field(t.detailField).name;
-    for (const auto& tag : t.cursor->definition().tags) {
-      std::string parts = asciiUpper(engine::expandKeyList(tag.expression));
-      if (tag.condition.empty() && !tag.unique && !tag.descending && !tag.caseInsensitive &&
-          sameName(parts, t.detailName)) {
-        t.cursor->setIndex(tag.name);
-        t.byTag = true;
-        break;
-      }
-    }
-  }
-
-  Value readField(const Slot& s) const {
-    const Table& t = tables[size_t(s.table)];
-    if (t.nullRow) return {};
-    return t.cursor->value(s.field);
-  }
-
-  // orderOnly: just the fields the selection and the sort keys read (the
-  // sort pass); the other entries keep stale values nobody reads then.
-  void fillRow(bool orderOnly = false) {
-    row.resize(fieldSlots.size());
-    if (orderOnly && !orderNeedsAll) {
-      for (int i : orderSlots) row[size_t(i)] = readField(fieldSlots[size_t(i)]);
-      return;
-    }
-    for (size_t i = 0; i < fieldSlots.size(); ++i) row[i] = readField(fieldSlots[i]);
-  }
-
-  static bool sameKey(const Value& a, const Value& b) { return a == b; }
-
-  bool noMatch(Table& t) {
-    if (t.use.innerJoin) return false;
-    t.nullRow = true;
-    return true;
-  }
-
-  // Positions a linked table on its first record for the current master row.
-  bool startLink(size_t level) {
-    Table& t = tables[level];
-    Table& m = tables[size_t(t.master)];
-    t.nullRow = false;
-    if (m.nullRow) return noMatch(t);
-    t.key = m.cursor->value(t.masterField);
-    if (t.key.isNull()) return noMatch(t);
-    if (t.byTag) {
-      if (!t.cursor->findKey({t.key}) || !t.cursor->hasRecord() || t.cursor->eof()) return noMatch(t);
-      if (!sameKey(t.cursor->value(t.detailField), t.key)) return noMatch(t);
-      return true;
-    }
-    t.cursor->setFilter(t.detailName + " = ?", engine::Params{t.key});
-    t.cursor->first();
-    if (!t.cursor->hasRecord() || t.cursor->eof()) return noMatch(t);
-    return true;
-  }
-
-  bool advance(size_t level) {
-    Table& t = tables[level];
-    if (level == 0) {
-      if (!t.started) {
-        t.cursor->first();
-        t.started = true;
-      } else {
-        t.cursor->next();
-      }
-      return t.cursor->hasRecord() && !t.cursor->eof();
-    }
-    if (t.nullRow) return false;
-    t.cursor->next();
-    if (!t.cursor->hasRecord() || t.cursor->eof()) return false;
-    return !t.byTag || sameKey(t.cursor->value(t.detailField), t.key);
-  }
-
-  // The next joined row of the tables in their own order (nested loops,
-  // the last table innermost).
-  bool nextJoinedRow() {
-    int level = tables[0].started ? int(tables.size()) - 1 : 0;
-    while (level >= 0) {
-      if (!advance(size_t(level))) {
-        --level;
-        continue;
-      }
-      size_t l = size_t(level) + 1;
-      for (; l < tables.size(); ++l)
-        if (!startLink(l)) break;
-      if (l == tables.size()) return true;
-      level = int(l) - 1;
-    }
-    return false;
-  }
-
-  bool nextSelectedRow(bool orderOnly = false) {
-    while (nextJoinedRow()) {
-      fillRow(orderOnly);
-      if (!selection || selection->test(*this)) return true;
-    }
-    return false;
-  }
-
-  // ------------------------------------------------------------ order
-
-  // Index tag parts ("CUST_NUM", "DTOS(ORDER_DATE)", "UPPER(NAME)") that
-  // give the order of each group and sort formula, or empty.
-  std::vector<std::string> wantedTagParts() {
-    std::vector<std::string> parts;
-    static const std::regex upperCall(R"(^\s*UpperCase\s*\(\s*\{\s*(\w+)\s*\.\s*(\w+)\s*\}\s*\)\s*$)",
-                                      std::regex::icase);
-    auto add = [&](const std::shared_ptr<const Formula>& f, const SortSpec& sortKey) {
-      if (sortKey.descending) return false;
-      if (auto slot = f->fieldSlot()) {
-        const Slot& s = fieldSlots[size_t(*slot)];
-        if (s.table != 0) return false;
-        const auto& field = tables[0].cursor->field(s.field);
-        if (field.type == engine::FieldType::kLogical) return false;
-        parts.push_back(field.type == engine::FieldType::kDate ? "DTOS(" + asciiUpper(field.name) + ")"
-                                                               : asciiUpper(field.name));
-        return true;
-      }
-      std::smatch m;
-      const std::string& text = f->text();
-      if (std::regex_match(text, m, upperCall) && sameName(m[1].str(), tables[0].use.alias)) {
-        int index = tables[0].cursor->fieldIndex(m[2].str());
-        if (index < 0) return false;
-        parts.push_back("UPPER(" + asciiUpper(tables[0].cursor->field(index).name) + ")");
-        return true;
-      }
-      return false;
-    };
-    for (size_t i = 0; i < groupFormulas.size(); ++i)
-      if (!add(groupFormulas[i], def.groups[i])) return {};
-    for (size_t i = 0; i < sortFormulas.size(); ++i)
-      if (!add(sortFormulas[i], def.sorts[i])) return {};
-    return parts;
-  }
-
-  std::optional<std::string> tagForOrder() {
-    std::vector<std::string> wanted = wantedTagParts();
-    if (wanted.empty()) return std::nullopt;
-    for (const auto& tag : tables[0].cursor->definition().tags) {
-      if (!tag.condition.empty() || tag.unique || tag.descending) continue;
-      std::string expr = asciiUpper(engine::expandKeyList(tag.expression));
-      std::vector<std::string> parts;
-      size_t start = 0;
-      while (start <= expr.size()) {
-        size_t plus = expr.find('+', start);
-        std::string part = expr.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
-        part.erase(std::remove(part.begin(), part.end(), ' '), part.end());
-        if (tag.caseInsensitive && part.rfind("DTOS(", 0) != 0 && part.rfind("UPPER(", 0) != 0)
-          part = "UPPER(" + part + ")";
-        parts.push_back(part);
-        if (plus == std::string::npos) break;
-        start = plus + 1;
-      }
-      if (parts.size() >= wanted.size() && std::equal(wanted.begin(), wanted.end(), parts.begin()))
-        return tag.name;
-    }
-    return std::nullopt;
-  }
-
-  void prepareRows() {
-    if (groupFormulas.empty() && sortFormulas.empty()) return;
-    if (auto tag = tagForOrder()) {
-      tables[0].cursor->setIndex(*tag);
-      indexOrder = true;
-      return;
-    }
-    // Sort pass: keys and record numbers of the selected rows.
-    sorted = true;
-    std::string key;
-    while (nextSelectedRow(true)) {
-      key.clear();
-      for (size_t i = 0; i < groupFormulas.size(); ++i)
-        encodeKey(groupFormulas[i]->evaluate(*this), groupFormulas[i]->type(), def.groups[i].descending, key);
-      for (size_t i = 0; i < sortFormulas.size(); ++i)
-        encodeKey(sortFormulas[i]->evaluate(*this), sortFormulas[i]->type(), def.sorts[i].descending, key);
-      keyOffsets.push_back(keyArena.size());
-      keyArena += key;
-      for (const Table& t : tables) records.push_back(t.nullRow ? 0 : t.cursor->recordNumber());
-    }
-    keyOffsets.push_back(keyArena.size());
-    order.resize(keyOffsets.size() - 1);
-    for (size_t i = 0; i < order.size(); ++i) order[i] = uint32_t(i);
-    std::string_view arena(keyArena);
-    auto keyOf = [&](uint32_t i) { return arena.substr(keyOffsets[i], keyOffsets[i + 1] - keyOffsets[i]); };
-    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return keyOf(a) < keyOf(b); });
-    for (Table& t : tables)
-      if (!t.byTag && t.master >= 0) t.cursor->clearFilter();
-  }
-
-  bool nextRow() {
-    if (!sorted) return nextSelectedRow();
-    while (sortedAt < order.size()) {
-      const uint32_t* recs = &records[size_t(order[sortedAt++]) * tables.size()];
-      bool ok = true;
-      for (size_t i = 0; i < tables.size(); ++i) {
-        tables[i].nullRow = recs[i] == 0 || !tables[i].cursor->gotoRecord(recs[i]);
-        if (i == 0 && tables[i].nullRow) ok = false;
-      }
-      if (!ok) continue;  // removed since the sort pass
-      fillRow();
-      return true;
-    }
-    return false;
-  }
-
   // ------------------------------------------------------------ compile
 
   std::optional<FieldRef> field(std::string_view table, std::string_view name) override {
-    for (size_t t = 0; t < tables.size(); ++t) {
-      if (!sameName(tables[t].use.alias, table)) continue;
-      int f = tables[t].cursor->fieldIndex(name);
-      if (f < 0) return std::nullopt;
-      FormulaType type = typeOf(tables[t].cursor->field(f).type);
-      int slot = -1;
-      for (size_t s = 0; s < fieldSlots.size(); ++s)
-        if (fieldSlots[s].table == int(t) && fieldSlots[s].field == f) slot = int(s);
-      if (slot < 0) {
-        fieldSlots.push_back({int(t), f});
-        slot = int(fieldSlots.size() - 1);
-      }
-      if (trackingOrder && std::find(orderSlots.begin(), orderSlots.end(), slot) == orderSlots.end())
-        orderSlots.push_back(slot);
-      return FieldRef{slot, type};
-    }
-    return std::nullopt;
+    return rows.field(table, name);
   }
 
   std::optional<NamedRef> formula(std::string_view name) override {
-    if (trackingOrder) orderNeedsAll = true;  // its fields are not tracked
+    rows.orderReadsNamed();
     for (size_t i = 0; i < def.formulas.size(); ++i) {
       if (!sameName(def.formulas[i].name, name)) continue;
       compileFormula(i);
@@ -581,7 +183,7 @@ struct ReportJob::Impl : FormulaScope, FormulaContext {
   }
 
   std::optional<NamedRef> runningTotal(std::string_view name) override {
-    if (trackingOrder) orderNeedsAll = true;
+    rows.orderReadsNamed();
     for (size_t i = 0; i < def.runningTotals.size(); ++i) {
       if (!sameName(def.runningTotals[i].name, name)) continue;
       compileRunning(i);
@@ -635,7 +237,7 @@ struct ReportJob::Impl : FormulaScope, FormulaContext {
     compiling.assign(def.formulas.size(), false);
     running.assign(def.runningTotals.size(), nullptr);
     runningCompiling.assign(def.runningTotals.size(), false);
-    trackingOrder = true;
+    rows.trackOrder(true);
     for (const SortSpec& g : def.groups) groupFormulas.push_back(compile(g.expression, g.spot, false));
     for (const SortSpec& s : def.sorts) sortFormulas.push_back(compile(s.expression, s.spot, false));
     if (!def.selection.empty()) {
@@ -646,7 +248,7 @@ struct ReportJob::Impl : FormulaScope, FormulaContext {
                                      std::string(formulaTypeName(selection->type())),
                                  0));
     }
-    trackingOrder = false;
+    rows.trackOrder(false);
     for (size_t i = 0; i < def.formulas.size(); ++i) compileFormula(i);
     for (size_t i = 0; i < def.runningTotals.size(); ++i) compileRunning(i);
     groupHeaders.resize(def.groups.size());
@@ -687,8 +289,7 @@ struct ReportJob::Impl : FormulaScope, FormulaContext {
       ce.flags = align | (e.grow ? (Qt::AlignTop | Qt::TextWordWrap) : Qt::AlignVCenter);
       if (ce.formula) {
         if (auto slot = ce.formula->fieldSlot()) {
-          const Slot& sl = fieldSlots[size_t(*slot)];
-          const auto& fd = tables[size_t(sl.table)].cursor->field(sl.field);
+          const auto& fd = rows.fieldDefinition(*slot);
           if (fd.type == engine::FieldType::kNumeric) ce.defaultDecimals = fd.decimals;
         }
       }
@@ -737,7 +338,7 @@ struct ReportJob::Impl : FormulaScope, FormulaContext {
 
   // ------------------------------------------------------------ context
 
-  Value field(int slot) override { return (usePrevious ? previousRow : row)[size_t(slot)]; }
+  Value field(int slot) override { return rows.value(slot, usePrevious); }
   Value formula(int index) override { return formulas[size_t(index)]->evaluate(*this); }
   Value runningTotal(int index) override {
     return running[size_t(index)]->acc.result(def.runningTotals[size_t(index)].kind);
@@ -772,9 +373,9 @@ struct ReportJob::Impl : FormulaScope, FormulaContext {
   bool produce() {
     if (phase == Phase::kDone) return false;
     usePrevious = false;
-    std::swap(row, previousRow);
-    if (!nextRow()) {
-      std::swap(row, previousRow);
+    rows.swapRows();
+    if (!rows.nextRow()) {
+      rows.swapRows();
       phase = Phase::kDone;
       if (firstRowFetched)
         for (int level = int(def.groups.size()); level >= 1; --level)
@@ -827,84 +428,19 @@ struct ReportJob::Impl : FormulaScope, FormulaContext {
     for (Aggregate& a : aggregates) {
       Value v = a.argument->evaluate(*this);
       bool countIt = true;
-      if (auto slot = a.argument->fieldSlot()) countIt = !row[size_t(*slot)].isNull();
+      if (auto slot = a.argument->fieldSlot()) countIt = !rows.value(*slot, false).isNull();
       for (Accumulator& acc : a.levels) acc.add(v, countIt);
     }
     for (auto& rt : running) {
       if (rt->condition && !rt->condition->test(*this)) continue;
       Value v = rt->formula->evaluate(*this);
       bool countIt = true;
-      if (auto slot = rt->formula->fieldSlot()) countIt = !row[size_t(*slot)].isNull();
+      if (auto slot = rt->formula->fieldSlot()) countIt = !rows.value(*slot, false).isNull();
       rt->acc.add(v, countIt);
     }
   }
 
-  // ------------------------------------------------------------ layout
-
-  std::string elementText(const CompiledElement& ce) {
-    Value v = ce.formula->evaluate(*this);
-    const std::string& format = ce.element->format;
-    if (v.type() == Value::Type::kNumber)
-      return format.empty() ? formatNumber(v.number(), ce.defaultDecimals) : formatNumber(v.number(), format);
-    if (v.type() == Value::Type::kDate)
-      return format.empty() ? v.date().toMdy() : formatDate(v.date(), format);
-    return valueText(v);
-  }
-
-  const QImage& picture(const std::string& name) {
-    auto it = pictures.find(name);
-    if (it != pictures.end()) return it->second;
-    QImage image;
-    for (const std::string& folder : {def.folder, options.dataFolder}) {
-      std::filesystem::path p = std::filesystem::path(name).is_absolute()
-                                    ? std::filesystem::path(name)
-                                    : std::filesystem::path(folder) / name;
-      if (image.load(QString::fromStdString(p.string()))) break;
-    }
-    return pictures.emplace(name, image).first->second;
-  }
-
-  void barcode(const Element& e, const std::string& data, double x0, double y0, std::vector<PageItem>& out) {
-    if (data.empty()) return;
-    zint_symbol* symbol = ZBarcode_Create();
-    symbol->symbology = BARCODE_CODE39;
-    symbol->show_hrt = e.showText ? 1 : 0;
-    int rc = ZBarcode_Encode_and_Buffer_Vector(symbol, reinterpret_cast<const unsigned char*>(data.data()),
-                                               int(data.size()), 0);
-    if (rc < ZINT_ERROR && symbol->vector && symbol->vector->width > 0 && symbol->vector->height > 0) {
-      double sx = e.width / symbol->vector->width, sy = e.height / symbol->vector->height;
-      for (auto* r = symbol->vector->rectangles; r; r = r->next) {
-        PageItem item;
-        item.kind = PageItem::Kind::kRect;
-        item.rect = QRectF(x0 + e.x + r->x * sx, y0 + e.y + r->y * sy, r->width * sx, r->height * sy);
-        item.fill = QColor(QRgb(e.color));
-        out.push_back(std::move(item));
-      }
-      for (auto* s = symbol->vector->strings; s; s = s->next) {
-        PageItem item;
-        item.kind = PageItem::Kind::kText;
-        double h = s->fsize * sy * 1.3;
-        item.rect = QRectF(x0 + e.x, y0 + e.y + s->y * sy - h, e.width, h);
-        item.text = QString::fromUtf8(reinterpret_cast<const char*>(s->text));
-        item.font = makeFont(e.font);
-        item.font.setPointSizeF(std::max(4.0, s->fsize * sy));
-        item.flags = Qt::AlignHCenter | Qt::AlignBottom;
-        item.color = QColor(QRgb(e.color));
-        out.push_back(std::move(item));
-      }
-    } else {
-      // Data Code 39 cannot carry: show it as text so the fault is visible.
-      PageItem item;
-      item.kind = PageItem::Kind::kText;
-      item.rect = QRectF(x0 + e.x, y0 + e.y, e.width, e.height);
-      item.text = QString::fromStdString("[" + data + "]");
-      item.font = makeFont(e.font);
-      item.flags = Qt::AlignCenter;
-      item.color = Qt::red;
-      out.push_back(std::move(item));
-    }
-    ZBarcode_Delete(symbol);
-  }
+  // ------------------------------------------------------------ pages
 
   bool isSuppressed(const CompiledSection& cs) {
     if (cs.section->suppressed) return true;
@@ -912,73 +448,10 @@ struct ReportJob::Impl : FormulaScope, FormulaContext {
   }
 
   // Lays a section out at (x0, y0); returns its height (grown to fit).
+  // Summaries without a group field read the level of the section.
   double layoutSection(const CompiledSection& cs, double x0, double y0, std::vector<PageItem>& out) {
     sectionLevel = cs.level;
-    double height = cs.section->height;
-    for (const CompiledElement& ce : cs.elements) {
-      const Element& e = *ce.element;
-      QColor color{QRgb(e.color)};
-      switch (e.kind) {
-        case ElementKind::kText:
-        case ElementKind::kField: {
-          std::string text = elementText(ce);
-          if (text.empty()) break;
-          PageItem item;
-          item.kind = PageItem::Kind::kText;
-          item.text = QString::fromStdString(text);
-          item.font = ce.font;
-          item.flags = ce.flags;
-          item.color = color;
-          double h = e.height, top = e.y;
-          if (e.grow) {
-            // The first line sits where a one-line field of the same box would.
-            QFontMetricsF fm(ce.font, &measureDevice());
-            double scale = kMeasureDpi / 72.0;
-            top += std::max(0.0, (e.height - fm.height() / scale) / 2);
-            QRectF bound = fm.boundingRect(QRectF(0, 0, e.width * scale, 1e7), ce.flags, item.text);
-            h = bound.height() / scale + 1.0;
-            height = std::max(height, top + h);
-          }
-          item.rect = QRectF(x0 + e.x, y0 + top, e.width, h);
-          out.push_back(std::move(item));
-          break;
-        }
-        case ElementKind::kLine: {
-          PageItem item;
-          item.kind = PageItem::Kind::kLine;
-          item.rect = QRectF(QPointF(x0 + e.x, y0 + e.y), QPointF(x0 + e.x + e.width, y0 + e.y + e.height));
-          item.penWidth = e.penWidth;
-          item.color = color;
-          out.push_back(std::move(item));
-          break;
-        }
-        case ElementKind::kBox: {
-          PageItem item;
-          item.kind = PageItem::Kind::kRect;
-          item.rect = QRectF(x0 + e.x, y0 + e.y, e.width, e.height);
-          item.penWidth = e.penWidth;
-          item.color = color;
-          if (e.fill) item.fill = QColor(QRgb(*e.fill));
-          out.push_back(std::move(item));
-          break;
-        }
-        case ElementKind::kPicture: {
-          const QImage& image = picture(valueText(ce.formula->evaluate(*this)));
-          if (image.isNull()) break;
-          QSizeF fitted = QSizeF(image.size()).scaled(QSizeF(e.width, e.height), Qt::KeepAspectRatio);
-          PageItem item;
-          item.kind = PageItem::Kind::kImage;
-          item.rect = QRectF(x0 + e.x, y0 + e.y, fitted.width(), fitted.height());
-          item.image = image;
-          out.push_back(std::move(item));
-          break;
-        }
-        case ElementKind::kBarcode:
-          barcode(e, elementText(ce), x0, y0, out);
-          break;
-      }
-    }
-    return height;
+    return layout.place(cs, x0, y0, out);
   }
 
   double contentLeft() const { return def.marginLeft; }
@@ -1126,6 +599,6 @@ bool ReportJob::nextPage(Page& page) { return m_impl->nextPage(page); }
 
 int ReportJob::pagesDone() const { return m_impl->pageNumber; }
 
-bool ReportJob::streamsInIndexOrder() const { return m_impl->indexOrder; }
+bool ReportJob::streamsInIndexOrder() const { return m_impl->rows.streamsInIndexOrder(); }
 
 }  // namespace vantrel::documents

@@ -5,6 +5,9 @@
 // never holds more than one of them. Sorting streams through an index tag
 // when one gives the order; otherwise only the sort keys and record
 // numbers of the selected rows are held, never the rows themselves.
+// The rows come from report_row_source.h, sections become page items in
+// report_page_layout.h; the job compiles the formulas, walks the groups
+// and summaries and breaks the pages.
 // Thread safety: one thread at a time; the job owns its cursors.
 #pragma once
 

@@ -4,7 +4,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrinter>
 #include <cmath>
 
 namespace vantrel::documents {
@@ -74,14 +73,10 @@ QImage renderPage(const Page& page, double dpi) {
   return image;
 }
 
-namespace {
-
-QPageLayout layoutFor(const Page& page) {
+QPageLayout pageLayoutOf(const Page& page) {
   QPageSize size(QSizeF(page.width, page.height), QPageSize::Point, QString(), QPageSize::ExactMatch);
   return QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point);
 }
-
-}  // namespace
 
 int writePdf(ReportJob& job, const QString& path, const QString& title) {
   Page page;
@@ -90,13 +85,13 @@ int writePdf(ReportJob& job, const QString& path, const QString& title) {
   writer.setTitle(title);
   writer.setCreator("Vantrel");
   writer.setResolution(600);
-  writer.setPageLayout(layoutFor(page));
+  writer.setPageLayout(pageLayoutOf(page));
   QPainter painter;
   if (!painter.begin(&writer)) throw ReportError("the PDF file " + path.toStdString() + " cannot be written");
   int pages = 0;
   while (any) {
     if (pages > 0) {
-      writer.setPageLayout(layoutFor(page));
+      writer.setPageLayout(pageLayoutOf(page));
       writer.newPage();
     }
     paintPage(painter, page, writer.resolution());
@@ -105,49 +100,6 @@ int writePdf(ReportJob& job, const QString& path, const QString& title) {
   }
   if (!painter.end()) throw ReportError("the PDF file " + path.toStdString() + " could not be finished");
   return pages;
-}
-
-JobState printReport(const JobFactory& makeJob, QPrinter& printer, int copies, const QString& title,
-                     const std::function<bool()>& cancelled, const std::function<void(int)>& progress) {
-  copies = std::max(1, copies);
-  printer.setDocName(title);
-  printer.setFullPage(true);
-  printer.setCopyCount(copies);
-  int passes = printer.supportsMultipleCopies() ? 1 : copies;
-  std::unique_ptr<ReportJob> job = makeJob();
-  Page page;
-  if (!job->nextPage(page)) return JobState::kCompleted;
-  printer.setPageLayout(layoutFor(page));
-  QPainter painter;
-  if (!painter.begin(&printer)) return JobState::kFailed;
-  int printed = 0;
-  for (int pass = 0; pass < passes; ++pass) {
-    if (pass > 0) {
-      job = makeJob();
-      if (!job->nextPage(page)) break;
-    }
-    bool more = true;
-    while (more) {
-      if (printed > 0) {
-        printer.setPageLayout(layoutFor(page));
-        if (!printer.newPage()) {
-          painter.end();
-          return JobState::kFailed;
-        }
-      }
-      paintPage(painter, page, printer.resolution());
-      ++printed;
-      if (progress) progress(printed);
-      if (cancelled && cancelled()) {
-        printer.abort();
-        painter.end();
-        return JobState::kCancelled;
-      }
-      more = job->nextPage(page);
-    }
-  }
-  if (!painter.end()) return JobState::kFailed;
-  return printer.printerState() == QPrinter::Error ? JobState::kFailed : JobState::kCompleted;
 }
 
 }  // namespace vantrel::documents

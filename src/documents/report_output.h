@@ -1,10 +1,12 @@
 // Putting pages on a device: painting one page with QPainter at any
-// resolution (preview images, PDF files, printers), writing a whole report
-// to a PDF file page by page, and printing it through Qt's print support.
+// resolution (preview images, PDF files, printers) and writing a whole
+// report to a PDF file page by page. Printers are the desktop's
+// (documents/windows/report_printing.h).
 // Thread safety: one thread (QPainter rules).
 #pragma once
 
 #include <QImage>
+#include <QPageLayout>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -12,7 +14,6 @@
 #include "documents/report_job.h"
 
 class QPainter;
-class QPrinter;
 
 namespace vantrel::documents {
 
@@ -26,19 +27,19 @@ void paintPage(QPainter& painter, const Page& page, double dpi);
 // The page as a white image at `dpi`.
 QImage renderPage(const Page& page, double dpi);
 
+// The paper of a page, without margins: the items carry their own.
+QPageLayout pageLayoutOf(const Page& page);
+
 // Makes a fresh job of the same report (for each copy that the printer
 // cannot make itself).
 using JobFactory = std::function<std::unique_ptr<ReportJob>()>;
 
+// A device a prepared report goes to (a printer of the desktop): it runs
+// jobs from `makeJob` for `copies` copies under `title` and says how it went.
+using ReportOutput = std::function<JobState(const JobFactory& makeJob, const QString& title, int copies)>;
+
 // Writes every page to `path`; returns the number of pages. Throws
 // ReportError when the file cannot be written.
 int writePdf(ReportJob& job, const QString& path, const QString& title);
-
-// Prints on `printer` (already chosen and set up by the caller). Copies the
-// printer does not make itself are printed by running the job again.
-// `cancelled` is asked between pages; `progress` hears each page printed.
-JobState printReport(const JobFactory& makeJob, QPrinter& printer, int copies, const QString& title,
-                     const std::function<bool()>& cancelled = {},
-                     const std::function<void(int page)>& progress = {});
 
 }  // namespace vantrel::documents

@@ -1,11 +1,10 @@
 #include "documents/report_runner.h"
 
+#include <QCursor>
 #include <QGuiApplication>
-#include <QPrinter>
-#include <QPrinterInfo>
-#include <QScreen>
+#include <QPointer>
 
-#include "documents/report_preview.h"
+#include "documents/report_viewer.h"
 #include "ui/prompt.h"
 
 namespace vantrel::documents {
@@ -15,7 +14,10 @@ ReportRunner::ReportRunner(ReportFolders folders, ui::Prompt& prompt, QObject* p
 
 ReportRunner::~ReportRunner() = default;
 
-ReportPreview* ReportRunner::lastPreview() const { return m_preview; }
+ReportViewer& ReportRunner::viewer() const {
+  if (!m_viewer) throw ReportError("reports are previewed and printed only in the desktop program");
+  return *m_viewer;
+}
 
 PreparedReport ReportRunner::prepare(const ReportRequest& request) {
   std::optional<double> margin;
@@ -25,8 +27,7 @@ PreparedReport ReportRunner::prepare(const ReportRequest& request) {
   return prepared;
 }
 
-// Runs an output job under the hourglass; the cursor comes back whatever happens.
-JobState ReportRunner::waitFor(const std::function<JobState()>& job) {
+JobState underWaitCursor(const std::function<JobState()>& job) {
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   try {
     JobState state = job();
@@ -39,44 +40,31 @@ JobState ReportRunner::waitFor(const std::function<JobState()>& job) {
 }
 
 JobState ReportRunner::run(const ReportRequest& request) {
+  ReportViewer& shown = viewer();
+  const QString title = QString::fromStdString(request.windowTitle);
   if (m_state.outputToPrinter) {
-    QPrinter printer(QPrinter::HighResolution);
-    if (m_state.fixedPrinter) {
-      const QList<QPrinterInfo> printers = QPrinterInfo::availablePrinters();
-      int index = request.windowTitle == "INVOICE" ? 0 : m_state.rememberedPrinter;
-      if (index >= 0 && index < printers.size()) printer.setPrinterName(printers[index].printerName());
-    }
-    if (printer.printerName().isEmpty() && printer.outputFileName().isEmpty()) {
-      outputEnded(QString::fromStdString(request.windowTitle));
+    int printer = -1;  // the default printer
+    if (m_state.fixedPrinter) printer = request.windowTitle == "INVOICE" ? 0 : m_state.rememberedPrinter;
+    ReportOutput output = shown.printer(printer);
+    if (!output) {
+      outputEnded(title);
       throw ReportError("no printer is set up on this computer");
     }
-    return runToPrinter(request, printer);
+    return runTo(request, output);
   }
 
   auto prepared = std::make_shared<PreparedReport>(prepare(request));
   JobFactory factory = [prepared] {
     return std::make_unique<ReportJob>(prepared->definition, prepared->options);
   };
-  QString title = QString::fromStdString(request.windowTitle);
-  ReportPreview* preview = nullptr;
-  waitFor([&] {
-    preview = new ReportPreview(factory, title, request.copies, m_prompt, m_previewOwner);  // makes the first page
-    return JobState::kCompleted;
+  // A preview may outlive the runner at the end of the program.
+  shown.preview(factory, title, request.copies, [runner = QPointer<ReportRunner>(this), title] {
+    if (runner) runner->outputEnded(title);
   });
-  if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    QRect area = screen->geometry();
-    int width = area.width() - 20, height = area.height() - 140;
-    preview->setGeometry(area.x() + (area.width() - width) / 2, area.y() + 70, width, height);
-  }
-  preview->setZoom(ReportPreview::Zoom::kPageWidth);
-  connect(preview, &ReportPreview::closed, this, [this](const QString& t) { outputEnded(t); });
-  connect(preview, &ReportPreview::printed, this, [this](const QString& t, JobState) { outputEnded(t); });
-  m_preview = preview;
-  preview->present();
   return JobState::kCompleted;
 }
 
-JobState ReportRunner::runToPrinter(const ReportRequest& request, QPrinter& printer) {
+JobState ReportRunner::runTo(const ReportRequest& request, const ReportOutput& output) {
   QString title = QString::fromStdString(request.windowTitle);
   JobState state = JobState::kNotStarted;
   try {
@@ -84,10 +72,7 @@ JobState ReportRunner::runToPrinter(const ReportRequest& request, QPrinter& prin
     JobFactory factory = [prepared] {
       return std::make_unique<ReportJob>(prepared->definition, prepared->options);
     };
-    state = waitFor([&] {
-      return printReport(factory, printer, request.copies, title, {},
-                         [](int) { QGuiApplication::processEvents(); });
-    });
+    state = underWaitCursor([&] { return output(factory, title, request.copies); });
   } catch (...) {
     outputEnded(title);
     throw;
@@ -101,7 +86,7 @@ JobState ReportRunner::runToPdf(const ReportRequest& request, const QString& pat
   int written = 0;
   try {
     PreparedReport prepared = prepare(request);
-    waitFor([&] {
+    underWaitCursor([&] {
       ReportJob job(prepared.definition, prepared.options);
       written = writePdf(job, path, title);
       return JobState::kCompleted;

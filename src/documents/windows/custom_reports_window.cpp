@@ -1,4 +1,4 @@
-#include "documents/custom_reports_window.h"
+#include "documents/windows/custom_reports_window.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

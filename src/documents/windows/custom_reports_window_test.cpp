@@ -1,6 +1,6 @@
 // The Custom Reports window over a real data folder: the sort toggle and
 // Preview handing the company record's ranges to the chosen report.
-#include "documents/custom_reports_window.h"
+#include "documents/windows/custom_reports_window.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,9 @@
 
 #include "db/data_module.h"
 #include "db/folder_setup.h"
-#include "documents/report_preview.h"
 #include "documents/report_runner.h"
+#include "documents/windows/desktop_report_viewer.h"
+#include "documents/windows/report_preview.h"
 #include "engine/database.h"
 #include "testing/temp_folder.h"
 #include "ui/scripted_prompt.h"
@@ -65,6 +66,8 @@ TEST(CustomReportsWindowTest, SortsTheCatalogAndPreviewsWithTheCompanyRanges) {
   ui::ScriptedPrompt prompt;
   db::DataModule module(database, prompt);
   ReportRunner runner({dir.path(), dir.path()}, prompt);
+  DesktopReportViewer viewer(prompt);
+  runner.setViewer(&viewer);
   auto* window = new CustomReportsWindow(module, database, runner, prompt);
   window->show();
   EXPECT_EQ(window->windowTitle(), "Custom Reports");
@@ -79,7 +82,7 @@ TEST(CustomReportsWindowTest, SortsTheCatalogAndPreviewsWithTheCompanyRanges) {
   EXPECT_EQ(module.cursor("Reports").asString("FILE"), "C_MINE.rpt");
 
   window->preview();
-  ReportPreview* preview = runner.lastPreview();
+  ReportPreview* preview = viewer.lastPreview();
   ASSERT_NE(preview, nullptr);
   EXPECT_EQ(preview->windowTitle(), "Zeta listing - C_MINE.rpt");
   const Page& page = preview->page(1);

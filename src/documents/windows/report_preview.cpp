@@ -1,4 +1,4 @@
-#include "documents/report_preview.h"
+#include "documents/windows/report_preview.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -17,6 +17,7 @@
 #include <QWheelEvent>
 #include <array>
 
+#include "documents/windows/report_printing.h"
 #include "ui/prompt.h"
 
 namespace vantrel::documents {

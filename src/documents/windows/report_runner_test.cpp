@@ -1,6 +1,6 @@
-// The runner as windows use it: the preview window (place, page width,
-// navigation, export), printing through Qt's print support with copies,
-// the runner state flags and the closing events.
+// The runner as windows use it, over the desktop's viewer: the preview
+// window (place, page width, navigation, export), printing through Qt's
+// print support with copies, the runner state flags and the closing events.
 #include "documents/report_runner.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +21,9 @@
 #include <QScreen>
 #include <filesystem>
 
-#include "documents/report_preview.h"
+#include "documents/windows/desktop_report_viewer.h"
+#include "documents/windows/report_preview.h"
+#include "documents/windows/report_printing.h"
 #include "engine/database.h"
 #include "testing/child_process.h"
 #include "testing/temp_folder.h"
@@ -44,6 +46,7 @@ section D height=12
 class ReportRunnerTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    m_runner.setViewer(&m_viewer);
     std::filesystem::create_directories(m_dir.file("data"));
     engine::Database db(m_dir.file("data"));
     db.createTable("ITEMS", "NAME C20");
@@ -66,13 +69,14 @@ class ReportRunnerTest : public ::testing::Test {
 
   testing::TempFolder m_dir;
   ui::ScriptedPrompt m_prompt;
+  DesktopReportViewer m_viewer{m_prompt};
   ReportRunner m_runner{{m_dir.file("data"), m_dir.file("program")}, m_prompt};
   ReportRequest m_request;
 };
 
 TEST_F(ReportRunnerTest, PreviewOpensAtPageWidthAndPagesOnDemand) {
   EXPECT_EQ(m_runner.run(m_request), JobState::kCompleted);
-  ReportPreview* preview = m_runner.lastPreview();
+  ReportPreview* preview = m_viewer.lastPreview();
   ASSERT_NE(preview, nullptr);
   EXPECT_TRUE(preview->isVisible());
   EXPECT_EQ(preview->windowTitle(), "Items - B_ITEMS.rpt");
@@ -106,14 +110,14 @@ TEST_F(ReportRunnerTest, PreviewOpensAtPageWidthAndPagesOnDemand) {
   EXPECT_EQ(preview->findChild<QStatusBar*>()->currentMessage().toStdString(), written);
   preview->close();
   QCoreApplication::processEvents();
-  EXPECT_EQ(m_runner.lastPreview(), nullptr);  // freed on close
+  EXPECT_EQ(m_viewer.lastPreview(), nullptr);  // freed on close
 }
 
 // The first page is drawn at the width the window gives it, not at the
 // size the view had before the window was laid out.
 TEST_F(ReportRunnerTest, TheFirstPageIsDrawnAtPageWidth) {
   m_runner.run(m_request);
-  ReportPreview* preview = m_runner.lastPreview();
+  ReportPreview* preview = m_viewer.lastPreview();
   ASSERT_NE(preview, nullptr);
   QApplication::processEvents();
   auto* scroll = preview->findChild<QScrollArea*>();
@@ -127,7 +131,7 @@ TEST_F(ReportRunnerTest, TheFirstPageIsDrawnAtPageWidth) {
 
 TEST_F(ReportRunnerTest, CtrlWheelAndCtrlPlusMinusZoomInSteps) {
   m_runner.run(m_request);
-  ReportPreview* preview = m_runner.lastPreview();
+  ReportPreview* preview = m_viewer.lastPreview();
   ASSERT_NE(preview, nullptr);
   QApplication::setActiveWindow(preview);
   ASSERT_TRUE(QTest::qWaitForWindowActive(preview));
@@ -175,14 +179,14 @@ TEST_F(ReportRunnerTest, APreviewOpenedFromAModalDialogTakesClicksAtOnce) {
   QWidget owner;
   owner.resize(800, 600);
   owner.show();
-  m_runner.setPreviewOwner(&owner);
+  m_viewer.setPreviewOwner(&owner);
   QDialog dialog(&owner);
   dialog.setModal(true);
   QPointer<ReportPreview> preview;
   int pageAfterClick = 0;
   QTimer::singleShot(0, &dialog, [&] {
     m_runner.run(m_request);
-    preview = m_runner.lastPreview();
+    preview = m_viewer.lastPreview();
     ASSERT_NE(preview, nullptr);
     EXPECT_EQ(QGuiApplication::modalWindow(), preview->windowHandle());
     QWidget* next = nullptr;
@@ -221,10 +225,10 @@ TEST_F(ReportRunnerTest, ClosingEventsSwitchThePrinterFlagsOffAndAskTheInvoiceQu
     m_runner.state().fixedPrinter = true;
     m_request.windowTitle = c.title;
     m_runner.run(m_request);
-    ASSERT_NE(m_runner.lastPreview(), nullptr);
+    ASSERT_NE(m_viewer.lastPreview(), nullptr);
     EXPECT_EQ(asked, 0);  // nothing until the window closes
     EXPECT_TRUE(m_runner.state().fixedPrinter);
-    m_runner.lastPreview()->close();
+    m_viewer.lastPreview()->close();
     EXPECT_EQ(asked, c.asks ? 1 : 0);
     EXPECT_FALSE(m_runner.state().fixedPrinter);
     EXPECT_FALSE(m_runner.state().outputToPrinter);
@@ -242,7 +246,7 @@ TEST_F(ReportRunnerTest, PrintsEveryCopyThroughQtPrintSupport) {
     m_request.copies = copies;
     QString closedTitle;
     QObject::connect(&m_runner, &ReportRunner::outputClosed, [&](const QString& t) { closedTitle = t; });
-    EXPECT_EQ(m_runner.runToPrinter(m_request, printer), JobState::kCompleted);
+    EXPECT_EQ(m_runner.runTo(m_request, printerOutput(printer)), JobState::kCompleted);
     EXPECT_EQ(pdfPages(out), 3 * copies);
     EXPECT_EQ(closedTitle, "Items - B_ITEMS.rpt");  // printing ended
     EXPECT_FALSE(m_runner.state().outputToPrinter);
@@ -263,18 +267,18 @@ TEST_F(ReportRunnerTest, TopMarginSortIndexAndErrors) {
   m_runner.setWaybillLines(72);  // half an inch
   EXPECT_EQ(m_runner.topMarginTwipsValue(), 720);
   m_runner.run(m_request);
-  EXPECT_DOUBLE_EQ(m_runner.lastPreview()->page(1).items.front().rect.top(), 20);  // the flag is off
-  m_runner.lastPreview()->close();
+  EXPECT_DOUBLE_EQ(m_viewer.lastPreview()->page(1).items.front().rect.top(), 20);  // the flag is off
+  m_viewer.lastPreview()->close();
 
   m_runner.state().applyTopMargin = true;
   m_runner.run(m_request);
-  EXPECT_DOUBLE_EQ(m_runner.lastPreview()->page(1).items.front().rect.top(), 36);
-  m_runner.lastPreview()->close();
+  EXPECT_DOUBLE_EQ(m_viewer.lastPreview()->page(1).items.front().rect.top(), 36);
+  m_viewer.lastPreview()->close();
 
   m_runner.setWaybillLines(0);  // 0 leaves the report's own margin
   m_runner.run(m_request);
-  EXPECT_DOUBLE_EQ(m_runner.lastPreview()->page(1).items.front().rect.top(), 20);
-  m_runner.lastPreview()->close();
+  EXPECT_DOUBLE_EQ(m_viewer.lastPreview()->page(1).items.front().rect.top(), 20);
+  m_viewer.lastPreview()->close();
 
   m_request.sortIndex = 0;
   int pages = 0;
