@@ -8,8 +8,8 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "parties/agent_input_window.h"
-#include "parties/customer_input_window.h"
+#include "parties/windows/agent_input_window.h"
+#include "parties/windows/customer_input_window.h"
 #include "parties/parties_test_fixture.h"
 #include "ui/bound_form.h"
 

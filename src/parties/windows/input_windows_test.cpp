@@ -11,11 +11,11 @@
 #include <functional>
 #include <memory>
 
-#include "parties/agent_input_window.h"
-#include "parties/agent_search_window.h"
-#include "parties/customer_input_window.h"
+#include "parties/windows/agent_input_window.h"
+#include "parties/windows/agent_search_window.h"
+#include "parties/windows/customer_input_window.h"
 #include "parties/customer_record.h"
-#include "parties/customer_search_window.h"
+#include "parties/windows/customer_search_window.h"
 #include "parties/parties_test_fixture.h"
 #include "ui/bound_form.h"
 #include "ui/record_navigator.h"
