@@ -9,7 +9,7 @@
 #include <QTimer>
 
 #include "parties/windows/customer_type_dialog.h"
-#include "parties/parties_test_fixture.h"
+#include "parties/parties_fixture.h"
 #include "parties/windows/ship_to_lookup_window.h"
 #include "db/order_addresses.h"
 #include "ui/cursor_lease.h"

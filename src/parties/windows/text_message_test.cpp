@@ -12,7 +12,7 @@
 #include "testing/smtp_sink_fixture.h"
 #include "parties/windows/agent_input_window.h"
 #include "parties/windows/customer_input_window.h"
-#include "parties/parties_test_fixture.h"
+#include "parties/parties_fixture.h"
 #include "parties/windows/text_message_window.h"
 #include "ui/layout_check.h"
 #include "ui/snapshot.h"

@@ -10,7 +10,7 @@
 
 #include "parties/windows/agent_input_window.h"
 #include "parties/windows/customer_input_window.h"
-#include "parties/parties_test_fixture.h"
+#include "parties/parties_fixture.h"
 #include "ui/bound_form.h"
 
 namespace vantrel::parties {
