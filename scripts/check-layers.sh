@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Fails when a source folder includes a layer above its own:
 #   engine < ui < db < business areas < their windows < app and ctl
-# (tests may include the shared test helpers of testing/), or when code
-# outside the engine includes an engine header that is not public.
+# An area's windows/ folder is a layer above the area itself, so a headless
+# area folder includes neither its own windows nor another area's; windows
+# include headless areas and other areas' windows. Tests may include the
+# shared test helpers of testing/. Also fails when code outside the engine
+# includes an engine header that is not public.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rank() {

@@ -1,8 +1,9 @@
 // The fixture of the rule and window tests: a fresh data folder with every
 // table, a database and the data module on it, a scripted prompt standing
-// in for message boxes, and rows written by field name. A test that ends
-// with an unexpected fault message fails. Header-only: the test programs
-// that use it link the data module.
+// in for message boxes, and rows written by field name and read back as
+// stored (testing/stored_rows.h). A test that ends with an unexpected fault
+// message fails. Header-only: the test programs that use it link the data
+// module.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,12 +16,11 @@
 #include "db/data_module.h"
 #include "db/folder_setup.h"
 #include "engine/database.h"
+#include "testing/stored_rows.h"
 #include "testing/temp_folder.h"
 #include "ui/scripted_prompt.h"
 
 namespace vantrel::testing {
-
-using Fields = std::vector<std::pair<std::string, engine::Value>>;
 
 class DataFolderTest : public ::testing::Test {
  protected:
@@ -31,10 +31,6 @@ class DataFolderTest : public ::testing::Test {
   }
 
   void TearDown() override { EXPECT_TRUE(m_prompt.faults().empty()) << m_prompt.faults().front(); }
-
-  static void setFields(engine::Cursor& c, const Fields& fields) {
-    for (const auto& [name, value] : fields) c.setValue(name, value);
-  }
 
   void addRow(const char* table, const Fields& fields) {
     auto c = m_db->open(table);
@@ -53,6 +49,16 @@ class DataFolderTest : public ::testing::Test {
       c->edit();
     setFields(*c, fields);
     c->post();
+  }
+
+  // The row of `table` whose key on `tag` is `key`, read through a cursor of its own; nullptr when none.
+  std::unique_ptr<engine::Cursor> stored(const char* table, const char* tag, const std::string& key) {
+    return testing::stored(*m_db, table, tag, key);
+  }
+
+  // The order as stored, read through a cursor of its own; a missing order fails the test.
+  std::unique_ptr<engine::Cursor> storedOrder(const std::string& orderNum) {
+    return testing::storedOrder(*m_db, orderNum);
   }
 
   TempFolder m_dir;

@@ -16,7 +16,7 @@
 #include "db/data_folder_database.h"
 #include "db/folder_setup.h"
 #include "orders/windows/order_search_window.h"
-#include "parties/party_search_window.h"
+#include "parties/windows/party_search_window.h"
 #include "testing/modal_driver.h"
 #include "testing/temp_folder.h"
 #include "ui/scripted_prompt.h"

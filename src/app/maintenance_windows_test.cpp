@@ -22,7 +22,7 @@
 #include "db/backup.h"
 #include "db/data_folder_database.h"
 #include "db/folder_setup.h"
-#include "db/older_folder_test_support.h"
+#include "testing/older_folder_fixture.h"
 #include "engine/database.h"
 #include "testing/temp_folder.h"
 #include "ui/scripted_prompt.h"
@@ -75,20 +75,20 @@ class MaintenanceWindowsTest : public ::testing::Test {
 
 class UpdateDatabaseWindowTest : public MaintenanceWindowsTest {
  protected:
-  void SetUp() override { db::testing::writeOlderFolder(m_dir.path(), 30, 5, "15.00"); }
+  void SetUp() override { testing::writeOlderFolder(m_dir.path(), 30, 5, "15.00"); }
   // The records once start-up has made its repairs to the company record.
   void startAndTakePrints() {
     start();
-    m_before = db::testing::folderPrints(m_dir.path());
+    m_before = testing::folderPrints(m_dir.path());
   }
-  db::testing::FolderPrints m_before;
+  testing::FolderPrints m_before;
 };
 
 TEST_F(UpdateDatabaseWindowTest, ContinueBacksUpConvertsAndReopensTheModulesCursors) {
   startAndTakePrints();
   EXPECT_TRUE(m_session->needsStructureUpdate());
   engine::Cursor& customers = ctx().data.acquire("Customer");
-  EXPECT_GE(customers.fieldIndex(db::testing::kDroppedField), 0);
+  EXPECT_GE(customers.fieldIndex(testing::kDroppedField), 0);
   UpdateDatabaseWindow window(ctx());
   window.resize(520, 300);
   snapshot(window, "update_database_window");
@@ -99,10 +99,10 @@ TEST_F(UpdateDatabaseWindowTest, ContinueBacksUpConvertsAndReopensTheModulesCurs
   EXPECT_EQ(ctx().settings.tableVersion, "16.00");
   EXPECT_FALSE(m_session->needsStructureUpdate());
   // The module's cursor is open again, on the converted table.
-  EXPECT_EQ(ctx().data.cursor("Customer").fieldIndex(db::testing::kDroppedField), -1);
+  EXPECT_EQ(ctx().data.cursor("Customer").fieldIndex(testing::kDroppedField), -1);
   ctx().data.release("Customer");
-  EXPECT_EQ(db::testing::printsDifference(m_before, db::testing::folderPrints(m_dir.path())), "");
-  EXPECT_EQ(db::testing::printsDifference(m_before, db::testing::folderPrints(m_dir.file("Backup"))), "");
+  EXPECT_EQ(testing::printsDifference(m_before, testing::folderPrints(m_dir.path())), "");
+  EXPECT_EQ(testing::printsDifference(m_before, testing::folderPrints(m_dir.file("Backup"))), "");
 }
 
 TEST_F(UpdateDatabaseWindowTest, AnotherDesktopHoldingATableStopsItWithTheLockMessage) {
@@ -117,7 +117,7 @@ TEST_F(UpdateDatabaseWindowTest, AnotherDesktopHoldingATableStopsItWithTheLockMe
                   "Also stop VANTREL_SCHEDULER if you are using it."});
   EXPECT_EQ(ctx().settings.tableVersion, "15.00");
   held.reset();
-  EXPECT_EQ(db::testing::printsDifference(m_before, db::testing::folderPrints(m_dir.path())), "");
+  EXPECT_EQ(testing::printsDifference(m_before, testing::folderPrints(m_dir.path())), "");
 }
 
 TEST_F(MaintenanceWindowsTest, BackupWindowBacksUpAndRefusesTheDataFolderHoweverItIsWritten) {

@@ -10,7 +10,7 @@
 #include "orders/windows/customer_step.h"
 #include "orders/windows/order_form.h"
 #include "orders/windows/order_search_window.h"
-#include "parties/customer_type_dialog.h"
+#include "parties/windows/customer_type_dialog.h"
 #include "ui/cursor_lease.h"
 #include "ui/window_manager.h"
 

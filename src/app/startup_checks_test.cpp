@@ -8,7 +8,7 @@
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "db/folder_setup.h"
-#include "db/older_folder_test_support.h"
+#include "testing/older_folder_fixture.h"
 #include "engine/file_system.h"
 #include "testing/temp_folder.h"
 #include "ui/scripted_prompt.h"
@@ -47,7 +47,7 @@ TEST_F(StartupTest, AHeldUpdateFlagRefusesTheStartAStaleOneDoesNot) {
 // start must still get as far as offering the structure update.
 TEST(StartupOnOlderFolder, StartsFarEnoughToOfferTheUpdate) {
   testing::TempFolder dir;
-  db::testing::writeOlderFolder(dir.path(), 5, 3, "7.30");
+  testing::writeOlderFolder(dir.path(), 5, 3, "7.30");
   ui::ScriptedPrompt prompt;
   auto session = Session::start(QString::fromStdString(dir.path()), prompt);
   ASSERT_NE(session, nullptr) << (prompt.texts().empty() ? "" : prompt.texts().front());

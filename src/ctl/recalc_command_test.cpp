@@ -5,6 +5,7 @@
 #include "engine/database.h"
 #include "testing/child_process.h"
 #include "testing/holding_process.h"
+#include "testing/stored_rows.h"
 #include "testing/temp_folder.h"
 
 namespace vantrel::ctl {
@@ -37,21 +38,16 @@ class RecalcCommandTest : public ::testing::Test {
     addOrder(db, "300", {{"RTYPE_AF", "C"}, {"SCALE_AF", "Z1"}, {"RATE_AF", 2.0}, {"CRG_WEIGHT", 10.0}});
   }
 
-  static void addOrder(engine::Database& db, const std::string& orderNum,
-                       const std::vector<std::pair<std::string, Value>>& fields) {
-    auto hawb = db.open("HAWB");
-    hawb->append();
-    hawb->setString("ORDER_NUM", orderNum);
-    for (const auto& [name, value] : fields) hawb->setValue(name, value);
-    hawb->post();
-  }
-
-  double stored(const std::string& orderNum, const char* field) {
-    engine::Database db(m_dir.path());
+  static void addOrder(engine::Database& db, const std::string& orderNum, const testing::Fields& fields) {
     auto hawb = db.open("HAWB");
     hawb->setIndex("ORDER_NUM");
-    EXPECT_TRUE(hawb->findKey({Value(orderNum)}));
-    return hawb->asFloat(field);
+    testing::addOrder(*hawb, orderNum, fields);
+  }
+
+  // The field as vantrelctl left it, read by a database of its own.
+  double stored(const std::string& orderNum, const char* field) {
+    engine::Database db(m_dir.path());
+    return testing::storedOrder(db, orderNum)->asFloat(field);
   }
 
   TempFolder m_dir;

@@ -10,7 +10,7 @@
 #include <filesystem>
 
 #include "db/data_folder_database.h"
-#include "db/older_folder_test_support.h"
+#include "testing/older_folder_fixture.h"
 #include "db/structure_update.h"
 #include "engine/database.h"
 #include "testing/child_process.h"
@@ -30,7 +30,7 @@ ProcessResult ctl(const std::vector<std::string>& args) {
 // Fingerprints of every table where its records are now: in <NAME>.BAK
 // when one stands in the folder (read from a copy under a .DBF name),
 // else in the table itself.
-db::testing::FolderPrints recordsWhereverTheyAre(const std::string& dir) {
+testing::FolderPrints recordsWhereverTheyAre(const std::string& dir) {
   TempFolder baks;
   bool any = false;
   for (const std::string& table : db::conversionList()) {
@@ -39,9 +39,9 @@ db::testing::FolderPrints recordsWhereverTheyAre(const std::string& dir) {
     fsys::copy_file(bak, fsys::path(baks.path()) / (table + ".DBF"));
     any = true;
   }
-  db::testing::FolderPrints prints = db::testing::folderPrints(dir);
+  testing::FolderPrints prints = testing::folderPrints(dir);
   if (any) {
-    db::testing::FolderPrints fromBaks = db::testing::folderPrints(baks.path());
+    testing::FolderPrints fromBaks = testing::folderPrints(baks.path());
     for (auto& [table, p] : fromBaks) prints[table] = p;
   }
   return prints;
@@ -52,18 +52,18 @@ class UpdateKillTest : public ::testing::TestWithParam<const char*> {};
 TEST_P(UpdateKillTest, EveryRecordSurvivesAndTheNextRunFinishes) {
   TempFolder dir;
   const std::string data = dir.file("data");
-  db::testing::writeOlderFolder(data, 300, 8);
-  const db::testing::FolderPrints before = db::testing::folderPrints(data);
+  testing::writeOlderFolder(data, 300, 8);
+  const testing::FolderPrints before = testing::folderPrints(data);
 
   ::setenv("VANTREL_UPDATE_KILL_AT", GetParam(), 1);
   ProcessResult killed = ctl({"update", data});
   ::unsetenv("VANTREL_UPDATE_KILL_AT");
   ASSERT_EQ(killed.signal, SIGKILL) << "exit " << killed.exitCode << "\n" << killed.out << killed.err;
-  EXPECT_EQ(db::testing::printsDifference(before, recordsWhereverTheyAre(data)), "");
+  EXPECT_EQ(testing::printsDifference(before, recordsWhereverTheyAre(data)), "");
 
   ProcessResult again = ctl({"update", data});
   ASSERT_EQ(again.exitCode, 0) << again.out << again.err;
-  EXPECT_EQ(db::testing::printsDifference(before, db::testing::folderPrints(data)), "");
+  EXPECT_EQ(testing::printsDifference(before, testing::folderPrints(data)), "");
   ProcessResult verify = ctl({"verify", data});
   EXPECT_EQ(verify.exitCode, 0) << verify.out;
   for (const char* gone : {"UPDATER.BAT", "HAWB.BAK", "CUSTOMER.BAK", db::kUpdateWorkFolder})
@@ -84,27 +84,27 @@ INSTANTIATE_TEST_SUITE_P(Points, UpdateKillTest,
 TEST(UpdateKill, ARunKilledWhileResumingIsResumedInTurn) {
   TempFolder dir;
   const std::string data = dir.file("data");
-  db::testing::writeOlderFolder(data, 200, 6);
-  const db::testing::FolderPrints before = db::testing::folderPrints(data);
+  testing::writeOlderFolder(data, 200, 6);
+  const testing::FolderPrints before = testing::folderPrints(data);
   for (const char* point : {"HAWB:old-renamed", "HAWB:record:120", "HAWB:new-in-place"}) {
     ::setenv("VANTREL_UPDATE_KILL_AT", point, 1);
     ProcessResult killed = ctl({"update", data, "--no-backup"});
     ::unsetenv("VANTREL_UPDATE_KILL_AT");
     ASSERT_EQ(killed.signal, SIGKILL) << point << "\n" << killed.out << killed.err;
-    EXPECT_EQ(db::testing::printsDifference(before, recordsWhereverTheyAre(data)), "") << point;
+    EXPECT_EQ(testing::printsDifference(before, recordsWhereverTheyAre(data)), "") << point;
   }
   ProcessResult done = ctl({"update", data, "--no-backup"});
   ASSERT_EQ(done.exitCode, 0) << done.out << done.err;
   EXPECT_NE(done.out.find("resumed HAWB"), std::string::npos) << done.out;
-  EXPECT_EQ(db::testing::printsDifference(before, db::testing::folderPrints(data)), "");
+  EXPECT_EQ(testing::printsDifference(before, testing::folderPrints(data)), "");
   EXPECT_EQ(ctl({"verify", data}).exitCode, 0);
 }
 
 TEST(VantrelctlMaintenance, UpdateBacksUpFirstAndRefusesWhileATableIsInUse) {
   TempFolder dir;
   const std::string data = dir.file("data");
-  db::testing::writeOlderFolder(data, 20, 4);
-  const db::testing::FolderPrints before = db::testing::folderPrints(data);
+  testing::writeOlderFolder(data, 20, 4);
+  const testing::FolderPrints before = testing::folderPrints(data);
   {
     engine::Database other(data);
     auto held = other.open("CUSTOMER");
@@ -112,16 +112,16 @@ TEST(VantrelctlMaintenance, UpdateBacksUpFirstAndRefusesWhileATableIsInUse) {
     EXPECT_EQ(refused.exitCode, 2);
     EXPECT_NE(refused.err.find("Cannot lock files CUSTOMER"), std::string::npos) << refused.err;
   }
-  EXPECT_EQ(db::testing::printsDifference(before, db::testing::folderPrints(data)), "");
+  EXPECT_EQ(testing::printsDifference(before, testing::folderPrints(data)), "");
 
   ProcessResult done = ctl({"update", data});
   ASSERT_EQ(done.exitCode, 0) << done.err;
   EXPECT_NE(done.out.find("Updating HAWB.DBF..."), std::string::npos);
   // The automatic backup holds the tables as they were before the update.
-  EXPECT_EQ(db::testing::printsDifference(before, db::testing::folderPrints(data + "/Backup")), "");
+  EXPECT_EQ(testing::printsDifference(before, testing::folderPrints(data + "/Backup")), "");
   auto database = db::openDataFolder(data + "/Backup");
   auto orders = database->open("HAWB");
-  EXPECT_GE(orders->fieldIndex(db::testing::kDroppedField), 0);
+  EXPECT_GE(orders->fieldIndex(testing::kDroppedField), 0);
 }
 
 TEST(VantrelctlMaintenance, BackupAndRestoreRoundTripAndRestoreRefusesWhileInUse) {

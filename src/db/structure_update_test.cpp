@@ -12,7 +12,7 @@
 #include "db/data_module_reindex.h"
 #include "db/folder_check.h"
 #include "db/maintenance_lists.h"
-#include "db/older_folder_test_support.h"
+#include "testing/older_folder_fixture.h"
 #include "db/table_definitions.h"
 #include "engine/error.h"
 #include "engine/fault_injection_file_system.h"

@@ -8,7 +8,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
-#include "dispatch/smtp_sink_fixture.h"
+#include "testing/smtp_sink_fixture.h"
 #include "dispatch/web_address.h"
 #include "testing/temp_folder.h"
 

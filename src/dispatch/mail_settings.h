@@ -30,6 +30,12 @@ struct SmtpSettings {
   int responseTimeoutSeconds = 60;  // for every server reply
 };
 
+// Which way one mail goes, and the server when it is SMTP.
+struct MailSetup {
+  MailMethod method = MailMethod::kDesktopMailProgram;
+  SmtpSettings smtp;  // used with kSmtp
+};
+
 // The mail fields of the company record as stored (blank-padded text).
 struct CompanyMailFields {
   std::string smtpHost;      // SMTP_HOST

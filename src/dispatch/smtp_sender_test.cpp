@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "dispatch/mime_encoding.h"
-#include "dispatch/smtp_sink_fixture.h"
+#include "testing/smtp_sink_fixture.h"
 #include "testing/temp_folder.h"
 
 namespace vantrel::dispatch {

@@ -11,7 +11,7 @@
 #include "engine/error.h"
 #include "engine/field_codec.h"
 #include "engine/memory_file_system.h"
-#include "engine/storage_test_support.h"
+#include "engine/storage_fixture.h"
 #include "testing/temp_folder.h"
 
 namespace vantrel::engine {

@@ -16,7 +16,7 @@
 #include "engine/error.h"
 #include "engine/fault_injection_file_system.h"
 #include "engine/memory_file_system.h"
-#include "engine/storage_test_support.h"
+#include "engine/storage_fixture.h"
 #include "testing/temp_folder.h"
 
 namespace vantrel::engine {

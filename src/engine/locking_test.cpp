@@ -10,7 +10,7 @@
 #include "engine/database.h"
 #include "engine/dbf_format.h"
 #include "engine/error.h"
-#include "engine/storage_test_support.h"
+#include "engine/storage_fixture.h"
 #include "testing/temp_folder.h"
 
 namespace vantrel::engine {

@@ -6,7 +6,7 @@
 #include "engine/error.h"
 #include "engine/index_file.h"
 #include "engine/memory_file_system.h"
-#include "engine/storage_test_support.h"
+#include "engine/storage_fixture.h"
 
 namespace vantrel::engine {
 namespace {

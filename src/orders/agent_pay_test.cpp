@@ -2,7 +2,7 @@
 #include "orders/agent_pay.h"
 
 #include "orders/profit_recalc.h"
-#include "orders/rating_test_fixture.h"
+#include "orders/rating_fixture.h"
 
 namespace vantrel::orders {
 namespace {

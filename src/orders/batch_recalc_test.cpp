@@ -1,7 +1,7 @@
 // The batch recalculation over the orders of the Hawb cursor's view.
 #include "orders/batch_recalc.h"
 
-#include "orders/rating_test_fixture.h"
+#include "orders/rating_fixture.h"
 #include "testing/holding_process.h"
 
 namespace vantrel::orders {

@@ -3,7 +3,7 @@
 #include "orders/dimensional_weight.h"
 
 #include "engine/error.h"
-#include "orders/rating_test_fixture.h"
+#include "orders/rating_fixture.h"
 
 namespace vantrel::orders {
 namespace {
@@ -52,7 +52,7 @@ TEST_F(DimensionsTest, ExtraRowsAndTheDialogsOkOnTheOrder) {
   auto& dims = m_data->acquire("tblDims");
   for (auto [pcs, total] : {std::pair{2, 0}, std::pair{1, 999}}) {
     dims.append();
-    setFields(dims, {{"ORDER_NUM", "D1"},
+    testing::setFields(dims, {{"ORDER_NUM", "D1"},
                      {"PCS", double(pcs)},
                      {"LENGTH", 10.0},
                      {"WIDTH", 10.0},

@@ -39,11 +39,9 @@ class NewOrderTest : public testing::DataFolderTest {
     return c->asInteger("HCOUNTER");
   }
 
-  std::unique_ptr<engine::Cursor> stored(const std::string& number) {
-    auto c = m_db->open("HAWB");
-    c->setIndex("ORDER_NUM");
-    if (!c->findKey({Value(orderNumberKey(number))})) return nullptr;
-    return c;
+  // The order as stored under its padded key; nullptr when there is none.
+  std::unique_ptr<engine::Cursor> storedNew(const std::string& number) {
+    return stored("HAWB", "ORDER_NUM", orderNumberKey(number));
   }
 
   engine::Cursor* m_hawb = nullptr;
@@ -116,7 +114,7 @@ TEST_F(NewOrderTest, NewOrderGetsTheDefaults) {
     options.loginScreen = c.loginScreen;
     ASSERT_TRUE(appendNewOrder(*m_data, options, *m_hawb, orderNumberKey(c.number)));
     EXPECT_EQ(m_hawb->asString("ORDER_NUM"), c.number);
-    auto order = stored(c.number);
+    auto order = storedNew(c.number);
     ASSERT_TRUE(order) << c.number;
     EXPECT_EQ(order->asDate("ORDER_DATE"), engine::Date::today());
     const Fields expected = {{"DESC_PU", "PICKUP"}, {"DESC_DEL", "DELIVERY"},  {"DESC_MISC", "FUEL"},
@@ -140,7 +138,7 @@ TEST_F(NewOrderTest, TakenNumberIsRefusedAndNothingIsAdded) {
   EXPECT_EQ(m_prompt.texts(), std::vector<std::string>{kOrderExistsText});
   EXPECT_EQ(m_hawb->state(), engine::CursorState::kBrowse);
   EXPECT_EQ(m_db->open("HAWB")->recordCount(), 1u);
-  EXPECT_EQ(stored("ABCDEFGHIJ")->asString("CUST_NUM"), "KEEP");
+  EXPECT_EQ(storedNew("ABCDEFGHIJ")->asString("CUST_NUM"), "KEEP");
 }
 
 TEST_F(NewOrderTest, AbandonedOrderIsGoneAndOnlyItsOwnDrawnNumberGoesBack) {
@@ -175,8 +173,8 @@ TEST_F(NewOrderTest, AbandonedOrderIsGoneAndOnlyItsOwnDrawnNumberGoesBack) {
     EXPECT_EQ(m_prompt.texts(), std::vector<std::string>{kOrderCancelledText}) << c.name;
     EXPECT_EQ(counter(), c.counterAfter) << c.name;
     EXPECT_EQ(session.drawnNumber, 0) << c.name;
-    EXPECT_FALSE(stored(c.number)) << c.name;
-    EXPECT_FALSE(stored(kAbandonedOrderNumber)) << c.name;
+    EXPECT_FALSE(storedNew(c.number)) << c.name;
+    EXPECT_FALSE(storedNew(kAbandonedOrderNumber)) << c.name;
     EXPECT_EQ(m_hawb->state(), engine::CursorState::kBrowse) << c.name;
     EXPECT_EQ(m_hawb->asString("ORDER_NUM"), "100") << c.name;
   }

@@ -10,7 +10,7 @@
 #include "orders/new_order.h"
 #include "orders/order_field_rules.h"
 #include "orders/order_lock_rule.h"
-#include "orders/rating_test_fixture.h"
+#include "orders/rating_fixture.h"
 
 namespace vantrel::orders {
 namespace {

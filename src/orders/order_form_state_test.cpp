@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "orders/rating_test_fixture.h"
+#include "orders/rating_fixture.h"
 
 namespace vantrel::orders {
 namespace {

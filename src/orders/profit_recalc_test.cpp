@@ -5,7 +5,7 @@
 #include "orders/profit_recalc.h"
 
 #include "engine/error.h"
-#include "orders/rating_test_fixture.h"
+#include "orders/rating_fixture.h"
 #include "testing/holding_process.h"
 
 namespace vantrel::orders {
@@ -563,7 +563,7 @@ TEST_F(ProfitRecalcTest, SettingsAreReadFromTheCompanyRecord) {
   id[13] = 'Y';  // 14: lock invoiced orders
   id[16] = 'L';  // 17: rates per lb
   id[26] = 'Y';  // 27: login screen
-  setFields(*company, {{"ID", id},
+  testing::setFields(*company, {{"ID", id},
                        {"FUEL_SCON", "T"},
                        {"VAL_RATE", 0.75},
                        {"AIR_TAX", 6.25},

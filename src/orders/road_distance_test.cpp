@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "orders/rating_test_fixture.h"
+#include "orders/rating_fixture.h"
 #include "orders/zone_reset.h"
 
 namespace vantrel::orders {

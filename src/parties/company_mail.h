@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "dispatch/send_mail.h"
+#include "dispatch/mail_settings.h"
 #include "dispatch/site_settings.h"
 
 namespace vantrel::db {

@@ -4,7 +4,7 @@
 #include "parties/customer_record.h"
 #include "parties/customer_search_rules.h"
 #include "parties/party_keys.h"
-#include "parties/parties_test_fixture.h"
+#include "parties/parties_fixture.h"
 
 namespace vantrel::parties {
 namespace {

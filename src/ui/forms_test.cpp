@@ -16,7 +16,7 @@
 #include "ui/record_dialog.h"
 #include "ui/record_navigator.h"
 #include "ui/scripted_prompt.h"
-#include "ui/test_tables.h"
+#include "testing/widget_fixture.h"
 
 namespace vantrel::ui {
 namespace {

@@ -8,7 +8,7 @@
 #include "ui/data_grid.h"
 #include "ui/data_source.h"
 #include "ui/scripted_prompt.h"
-#include "ui/test_tables.h"
+#include "testing/widget_fixture.h"
 
 namespace vantrel::ui {
 namespace {

@@ -22,7 +22,7 @@
 #include "ui/record_navigator.h"
 #include "ui/scripted_prompt.h"
 #include "ui/snapshot.h"
-#include "ui/test_tables.h"
+#include "testing/widget_fixture.h"
 #include "ui/window_manager.h"
 
 namespace vantrel::ui {

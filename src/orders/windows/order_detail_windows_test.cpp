@@ -26,7 +26,7 @@
 #include "ui/scripted_prompt.h"
 #include "ui/layout_check.h"
 #include "ui/snapshot.h"
-#include "ui/test_tables.h"
+#include "testing/widget_fixture.h"
 
 namespace vantrel::orders {
 namespace {
@@ -46,12 +46,8 @@ class OrderDetailWindowsTest : public testing::DataFolderTest {
   }
 
   // Appends an order and makes it the order in use.
-  void addOrder(const std::string& number, std::initializer_list<std::pair<const char*, Value>> fields = {}) {
-    m_hawb->append();
-    m_hawb->setString("ORDER_NUM", number);
-    for (const auto& [name, value] : fields) m_hawb->setValue(name, value);
-    m_hawb->post();
-    ASSERT_TRUE(m_hawb->findKey({Value(number)}));
+  void addOrder(const std::string& number, const testing::Fields& fields = {}) {
+    testing::addOrder(*m_hawb, number, fields);
   }
 
   std::unique_ptr<engine::Cursor> rowsOf(const char* table, const std::string& order) {
@@ -94,14 +90,14 @@ TEST_F(OrderDetailWindowsTest, InternationalRowIsCreatedOnTypingAndTotalsTheDecl
   ASSERT_TRUE(customers.findKey({Value("C1")}));
   {
     InternationalDataDialog dialog(*m_ctx);
-    ASSERT_TRUE(ui::testing::showActive(dialog));
+    ASSERT_TRUE(testing::showActive(dialog));
     EXPECT_EQ(dialog.windowTitle(), "International Data");
     EXPECT_EQ(m_data->useCount("Internat"), 1);
     EXPECT_EQ(dialog.totalText(), "0");
     const char* values[] = {"100", "250", "0", "75"};
     const char* boxes[] = {"EXD_VAL", "EXD_VAL2", "EXD_VAL3", "EXD_VAL4"};
     for (int i = 0; i < 4; ++i) typeInto(dialog.findChild<QWidget*>(boxes[i]), values[i]);
-    ui::testing::tabTo(*dialog.findChild<QWidget*>("DEL_CNTRY"));
+    testing::tabTo(*dialog.findChild<QWidget*>("DEL_CNTRY"));
     EXPECT_EQ(dialog.totalText(), "425");
     typeInto(dialog.findChild<QWidget*>("DEL_CNTRY"), "GERMANY");
     expectPng(dialog, "international_data.png");
@@ -127,13 +123,13 @@ TEST_F(OrderDetailWindowsTest, InternationalWindowAddsNoRowUntilChangedAndEditsT
   addOrder("INT2", {{"CUST_NUM", "C1"}});
   {
     InternationalDataDialog dialog(*m_ctx);
-    ASSERT_TRUE(ui::testing::showActive(dialog));
+    ASSERT_TRUE(testing::showActive(dialog));
     dialog.reject();
   }
   EXPECT_FALSE(rowsOf("INTERNAT", "INT2")->hasRecord());
   {
     InternationalDataDialog dialog(*m_ctx);
-    ASSERT_TRUE(ui::testing::showActive(dialog));
+    ASSERT_TRUE(testing::showActive(dialog));
     QTest::mouseClick(dialog.findChild<QWidget*>("NDR"), Qt::LeftButton);
     dialog.accept();
   }
@@ -149,7 +145,7 @@ TEST_F(OrderDetailWindowsTest, InternationalWindowAddsNoRowUntilChangedAndEditsT
   }
   {
     InternationalDataDialog dialog(*m_ctx);
-    ASSERT_TRUE(ui::testing::showActive(dialog));
+    ASSERT_TRUE(testing::showActive(dialog));
     EXPECT_EQ(dialog.totalText(), "42");
     typeInto(dialog.findChild<QWidget*>("ECCN"), "EAR99");
     dialog.accept();
@@ -172,7 +168,7 @@ TEST_F(OrderDetailWindowsTest, PoLinesShowOnlyTheOrdersRowsEvenWithQuotesInItsNu
   ASSERT_TRUE(m_hawb->findKey({Value(order)}));
 
   PoLinesDialog dialog(*m_ctx);
-  ASSERT_TRUE(ui::testing::showActive(dialog));
+  ASSERT_TRUE(testing::showActive(dialog));
   EXPECT_EQ(dialog.windowTitle(), QString::fromStdString("PO#s for Waybill# " + order));
   ui::GridModel& grid = dialog.grid().model();
   ASSERT_EQ(grid.rowCount(), 2);
@@ -190,7 +186,7 @@ TEST_F(OrderDetailWindowsTest, PoLineGetsTheOrderNumberAndALineSavedWithoutNumbe
   addOrder("PO1");
   {
     PoLinesDialog dialog(*m_ctx);
-    ASSERT_TRUE(ui::testing::showActive(dialog));
+    ASSERT_TRUE(testing::showActive(dialog));
     engine::Cursor& lines = m_data->cursor("tblPODtl");
     ui::RecordNavigator& navigator = dialog.navigator();
 
@@ -272,12 +268,12 @@ TEST_F(OrderDetailWindowsTest, CarrierWindowRunsTheRuleOnLeavingAnAuditBoxAndPos
   m_ctx->options.lockInvoiced = true;
   m_ctx->options.moreCarriers = true;
   QPointer<AdditionalCarriersWindow> window = new AdditionalCarriersWindow(*m_ctx, true);
-  ASSERT_TRUE(ui::testing::showActive(*window));
+  ASSERT_TRUE(testing::showActive(*window));
   EXPECT_EQ(window->findChild<QWidget*>("AIR2_TRUCK")->toolTip(), "If Trucked instead of Flown");
   typeInto(window->box("AIR3_CHARG")->widget(), "125.50");
   typeInto(window->box("AIR3_AUD")->widget(), "c");
   EXPECT_FALSE(window->box("AIR3_CHARG")->isLocked());
-  ui::testing::tabTo(*window->box("AIR4_SERV")->widget());
+  testing::tabTo(*window->box("AIR4_SERV")->widget());
   EXPECT_TRUE(window->box("AIR3_CHARG")->isLocked());
   EXPECT_TRUE(window->box("AIR3_AUD")->isLocked());
   EXPECT_FALSE(window->box("AIR2_CHARG")->isLocked());

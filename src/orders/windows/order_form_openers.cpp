@@ -13,8 +13,8 @@
 #include "orders/windows/po_lines_dialog.h"
 #include "orders/windows/rate_selection_dialog.h"
 #include "orders/windows/zone_reset_dialog.h"
-#include "parties/agent_notes_window.h"
-#include "parties/ship_to_lookup_window.h"
+#include "parties/windows/agent_notes_window.h"
+#include "parties/windows/ship_to_lookup_window.h"
 #include "ui/prompt.h"
 
 namespace vantrel::orders {

@@ -106,20 +106,7 @@ class OrderFormTest : public testing::DataFolderTest {
     DataFolderTest::TearDown();
   }
 
-  void addOrder(const std::string& orderNum, const Fields& fields) {
-    m_hawb->append();
-    m_hawb->setString("ORDER_NUM", orderNum);
-    for (const auto& [name, value] : fields) m_hawb->setValue(name, value);
-    m_hawb->post();
-    ASSERT_TRUE(m_hawb->findKey({Value(orderNum)}));
-  }
-
-  std::unique_ptr<engine::Cursor> stored(const std::string& orderNum) {
-    auto c = m_db->open("HAWB");
-    c->setIndex("ORDER_NUM");
-    EXPECT_TRUE(c->findKey({Value(orderNum)}));
-    return c;
-  }
+  void addOrder(const std::string& orderNum, const Fields& fields) { testing::addOrder(*m_hawb, orderNum, fields); }
 
   OrderForm& openForm() {
     m_context = std::make_unique<OrderContext>(OrderContext{*m_data, m_options, m_session, *m_recalc});
@@ -255,7 +242,7 @@ TEST_F(OrderFormTest, WithoutAutoEditF2StartsEditAndEnablesTheEditingButtons) {
   EXPECT_EQ(name->text(), "Dock 1Y");
   form.navigator()->press(ui::NavigatorButton::kPost);
   EXPECT_FALSE(form.explicitEdit());
-  EXPECT_EQ(stored("E1")->asString("PIK_NAME"), "Dock 1Y");
+  EXPECT_EQ(storedOrder("E1")->asString("PIK_NAME"), "Dock 1Y");
 }
 
 TEST_F(OrderFormTest, F2DoesNothingWhenTypingStartsEditMode) {
@@ -311,28 +298,28 @@ TEST_F(OrderFormTest, PageKeysPutAnExplicitEditBackAfterRecalculating) {
   ASSERT_TRUE(form.explicitEdit());
   QTest::keyClick(name, Qt::Key_PageDown);
   EXPECT_EQ(m_hawb->state(), engine::CursorState::kEdit);
-  EXPECT_DOUBLE_EQ(stored("X1")->asFloat("INV_AMT"), 100.0);
+  EXPECT_DOUBLE_EQ(storedOrder("X1")->asFloat("INV_AMT"), 100.0);
 }
 
 TEST_F(OrderFormTest, LeavingARatingFieldRecalculatesAndOtherFieldsDoNot) {
   addOrder("R1", {{"WRATE_AF", 100.0}});
   OrderForm& form = openForm();
-  ASSERT_DOUBLE_EQ(stored("R1")->asFloat("INV_AMT"), 100.0);  // opening recalculates
+  ASSERT_DOUBLE_EQ(storedOrder("R1")->asFloat("INV_AMT"), 100.0);  // opening recalculates
 
   typeAndLeave("WRATE_PU", "25", "WRATE_DEL");
-  EXPECT_DOUBLE_EQ(stored("R1")->asFloat("INV_AMT"), 125.0);
+  EXPECT_DOUBLE_EQ(storedOrder("R1")->asFloat("INV_AMT"), 125.0);
   EXPECT_EQ(m_hawb->state(), engine::CursorState::kBrowse);
 
   typeAndLeave("PIK_NAME", "Dock 2", "PIK_OTHER");
   EXPECT_EQ(m_hawb->state(), engine::CursorState::kEdit);
-  EXPECT_TRUE(stored("R1")->isEmpty("PIK_NAME"));
+  EXPECT_TRUE(storedOrder("R1")->isEmpty("PIK_NAME"));
 
   // A rate box is not on the list, but leaving the group recalculates too.
   typeAndLeave("RATE_MISC", "3", "WRATE_MISC");
   EXPECT_EQ(m_hawb->state(), engine::CursorState::kEdit);
   typeAndLeave("RATE_PU", "1", "CCN");
   EXPECT_EQ(m_hawb->state(), engine::CursorState::kBrowse);
-  EXPECT_EQ(stored("R1")->asString("PIK_NAME"), "Dock 2");
+  EXPECT_EQ(storedOrder("R1")->asString("PIK_NAME"), "Dock 2");
   (void)form;
 }
 
@@ -362,7 +349,7 @@ TEST_F(OrderFormTest, AFieldThatRefusesWhatWasTypedSaysSoOnceInItsCaptionsWords)
     EXPECT_EQ(edit(c.field)->text(), c.typed);
     m_form->source().cancel();
   }
-  EXPECT_EQ(stored("F1")->asFloat("CNF_PIECES"), 3);
+  EXPECT_EQ(storedOrder("F1")->asFloat("CNF_PIECES"), 3);
 }
 
 TEST_F(OrderFormTest, LeavingAWeightOrTheServicePricesTheOrderByTheTariff) {
@@ -400,7 +387,7 @@ TEST_F(OrderFormTest, LeavingAWeightOrTheServicePricesTheOrderByTheTariff) {
       QTest::keyClick(service, Qt::Key_Down);
       focus(form.fieldWidget("PIK_NAME"));
     }
-    auto order = stored(orderNum);
+    auto order = storedOrder(orderNum);
     EXPECT_EQ(m_hawb->state(), engine::CursorState::kBrowse);
     EXPECT_DOUBLE_EQ(order->asFloat("WRATE_AF"), c.freight);
     EXPECT_DOUBLE_EQ(order->asFloat("INV_AMT"), c.freight + order->asFloat("COD_FEE"));
@@ -418,7 +405,7 @@ TEST_F(OrderFormTest, AMissingServiceIsToldOnceAndKeepsTheZoneAndTheTariff) {
   typeAndLeave("DEC_VALUE", "10", "PIK_NAME");
   EXPECT_EQ(m_prompt.texts(),
             std::vector<std::string>{"Order# NS1 Service Request Level Required to Compute Rate."});
-  auto order = stored("NS1");
+  auto order = storedOrder("NS1");
   EXPECT_EQ(order->asString("SCALE_AF"), "Z1");
   EXPECT_EQ(order->asString("RTYPE_AF"), "C");
   EXPECT_EQ(edit("SCALE_AF")->text(), "Z1");
@@ -442,7 +429,7 @@ TEST_F(OrderFormTest, SignOffSetsDeliveredAndClearingTheTimeRestoresTheStatus) {
   EXPECT_EQ(m_hawb->asString("STATUS"), "PU");
   EXPECT_EQ(status->currentText(), "Picked Up");
   form.navigator()->press(ui::NavigatorButton::kPost);
-  EXPECT_EQ(stored("S1")->asString("STATUS"), "PU");
+  EXPECT_EQ(storedOrder("S1")->asString("STATUS"), "PU");
 }
 
 TEST_F(OrderFormTest, ButtonsCheckWhatTheyNeedAndReportWhatTheDesktopRefused) {
@@ -659,7 +646,7 @@ TEST_F(OrderFormTest, ManualRecalculationOfAnInvoicedOrderAsksFirst) {
     form.press(B::kRecalculate);
     ASSERT_EQ(m_prompt.records().size(), 1u);
     EXPECT_EQ(m_prompt.last().text, "Recalculate this Invoiced Waybill?");
-    EXPECT_DOUBLE_EQ(stored(orderNum)->asFloat("INV_AMT"), c.total);
+    EXPECT_DOUBLE_EQ(storedOrder(orderNum)->asFloat("INV_AMT"), c.total);
     delete m_form.data();
   }
 }
@@ -687,7 +674,7 @@ TEST_F(OrderFormTest, AnOrderHeldByAnotherDesktopCannotBeEditedAndNothingIsLost)
   EXPECT_EQ(edit("PIK_NAME")->text(), "FROM OTHER DESK");
   typeAndLeave("DEL_NAME", "Pier 5", "DEL_OTHER");
   form.navigator()->press(ui::NavigatorButton::kPost);
-  auto h1 = stored("H1");
+  auto h1 = storedOrder("H1");
   EXPECT_EQ(h1->asString("PIK_NAME"), "FROM OTHER DESK");
   EXPECT_EQ(h1->asString("DEL_NAME"), "Pier 5");
 }
@@ -707,7 +694,7 @@ TEST_F(OrderFormTest, ClosingPostsTheEditAndReleasesTheTables) {
   EXPECT_FALSE(m_session.formOpen);
   EXPECT_EQ(m_data->useCount("tblZipCodes"), 0);
   EXPECT_EQ(m_data->useCount("Hawb"), 1);  // the test's own
-  auto c1 = stored("C1");
+  auto c1 = storedOrder("C1");
   EXPECT_EQ(c1->asString("PIK_NAME"), "Dock 7");
   EXPECT_EQ(c1->asString("PIK_OTHER"), "Door 2");
   EXPECT_DOUBLE_EQ(c1->asFloat("INV_AMT"), 40.0);

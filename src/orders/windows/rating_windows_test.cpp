@@ -22,7 +22,7 @@
 #include <functional>
 #include <memory>
 
-#include "orders/rating_test_fixture.h"
+#include "orders/rating_fixture.h"
 #include "orders/windows/dimensions_dialog.h"
 #include "orders/windows/more_charges_dialog.h"
 #include "orders/windows/pallet_window.h"

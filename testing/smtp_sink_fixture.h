@@ -12,7 +12,7 @@
 #include "dispatch/mail_settings.h"
 #include "testing/temp_folder.h"
 
-namespace vantrel::dispatch::testing {
+namespace vantrel::testing {
 
 struct SinkOptions {
   std::string user;  // non-empty: AUTH with this account and password
@@ -35,14 +35,14 @@ class SmtpSink {
   std::vector<QJsonObject> messages() const;
 
  private:
-  vantrel::testing::TempFolder m_folder;
+  TempFolder m_folder;
   QProcess m_process;
   int m_port = 0;
 };
 
 // Settings for a sink on this port: no login, the sender "Spedition Müller
 // <dispatch@example.com>", trusting the test certificate.
-SmtpSettings sinkSettings(int port);
+dispatch::SmtpSettings sinkSettings(int port);
 
 // A self-signed certificate for 127.0.0.1 and localhost, made once per run with openssl.
 struct TestCertificate {
@@ -82,11 +82,11 @@ class MailProgramRecorder {
   std::string recorded() const;
   // A script in the recorder's folder, for standing in for xdg-email.
   std::string script(const std::string& name, const std::string& body) const;
-  const vantrel::testing::TempFolder& folder() const { return m_folder; }
+  const TempFolder& folder() const { return m_folder; }
 
  private:
-  vantrel::testing::TempFolder m_folder;
+  TempFolder m_folder;
   std::string m_recording;
 };
 
-}  // namespace vantrel::dispatch::testing
+}  // namespace vantrel::testing

@@ -20,23 +20,9 @@ class RatingTest : public testing::DataFolderTest {
   }
 
   // Appends an order through the Hawb cursor and leaves it current.
-  void addOrder(const std::string& orderNum, const Fields& fields) {
-    m_hawb->append();
-    m_hawb->setString("ORDER_NUM", orderNum);
-    setFields(*m_hawb, fields);
-    m_hawb->post();
-    ASSERT_TRUE(gotoOrder(orderNum));
-  }
+  void addOrder(const std::string& orderNum, const Fields& fields) { testing::addOrder(*m_hawb, orderNum, fields); }
 
   bool gotoOrder(const std::string& orderNum) { return m_hawb->findKey({engine::Value(orderNum)}); }
-
-  // The order as stored, read through a cursor of its own.
-  std::unique_ptr<engine::Cursor> storedOrder(const std::string& orderNum) {
-    auto c = m_db->open("HAWB");
-    c->setIndex("ORDER_NUM");
-    EXPECT_TRUE(c->findKey({engine::Value(orderNum)})) << orderNum;
-    return c;
-  }
 
   engine::Cursor* m_hawb = nullptr;
 };

@@ -7,9 +7,9 @@
 #include <QTest>
 #include <QTimer>
 
-#include "parties/agent_search_window.h"
-#include "parties/customer_search_window.h"
-#include "parties/parties_test_fixture.h"
+#include "parties/windows/agent_search_window.h"
+#include "parties/windows/customer_search_window.h"
+#include "parties/parties_fixture.h"
 #include "ui/data_grid.h"
 #include "ui/search_box.h"
 #include "ui/layout_check.h"

@@ -1,7 +1,7 @@
 // The customer search.
-#include "parties/customer_search_window.h"
+#include "parties/windows/customer_search_window.h"
 
-#include "parties/customer_input_window.h"
+#include "parties/windows/customer_input_window.h"
 #include "ui/prompt.h"
 #include "ui/record_navigator.h"
 #include "ui/search_box.h"

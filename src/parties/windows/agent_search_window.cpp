@@ -1,5 +1,5 @@
 // The agent search.
-#include "parties/agent_search_window.h"
+#include "parties/windows/agent_search_window.h"
 
 namespace vantrel::parties {
 

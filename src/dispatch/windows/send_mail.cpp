@@ -1,7 +1,7 @@
-#include "dispatch/send_mail.h"
+#include "dispatch/windows/send_mail.h"
 
 #include "dispatch/desktop_mail.h"
-#include "dispatch/mail_send_window.h"
+#include "dispatch/windows/mail_send_window.h"
 
 namespace vantrel::dispatch {
 

@@ -1,7 +1,7 @@
 // The "Sending Email" window and the send-mail operation, against a real
 // SMTP server on 127.0.0.1: the log and the Close button as the user sees
 // them, and the window updated only from the user-interface thread.
-#include "dispatch/mail_send_window.h"
+#include "dispatch/windows/mail_send_window.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include <QTest>
 #include <QThread>
 
-#include "dispatch/send_mail.h"
-#include "dispatch/smtp_sink_fixture.h"
+#include "dispatch/windows/send_mail.h"
+#include "testing/smtp_sink_fixture.h"
 
 namespace vantrel::dispatch {
 namespace {

@@ -9,11 +9,11 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "dispatch/smtp_sink_fixture.h"
-#include "parties/agent_input_window.h"
-#include "parties/customer_input_window.h"
-#include "parties/parties_test_fixture.h"
-#include "parties/text_message_window.h"
+#include "testing/smtp_sink_fixture.h"
+#include "parties/windows/agent_input_window.h"
+#include "parties/windows/customer_input_window.h"
+#include "parties/parties_fixture.h"
+#include "parties/windows/text_message_window.h"
 #include "ui/layout_check.h"
 #include "ui/snapshot.h"
 
@@ -54,7 +54,7 @@ class TextMessageTest : public PartiesTest {
     });
   }
 
-  dispatch::testing::MailProgramRecorder m_recorder;
+  testing::MailProgramRecorder m_recorder;
 };
 
 TEST_F(TextMessageTest, SendingKeepsTheAddressItWentToAndCancelKeepsTheOldOne) {

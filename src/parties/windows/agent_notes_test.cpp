@@ -7,9 +7,9 @@
 #include <fstream>
 
 #include "dispatch/mail_settings.h"
-#include "dispatch/smtp_sink_fixture.h"
-#include "parties/agent_notes_window.h"
-#include "parties/parties_test_fixture.h"
+#include "testing/smtp_sink_fixture.h"
+#include "parties/windows/agent_notes_window.h"
+#include "parties/parties_fixture.h"
 #include "ui/bound_edits.h"
 #include "ui/cursor_lease.h"
 #include "ui/layout_check.h"
@@ -151,7 +151,7 @@ TEST_F(AgentNotesTest, PopulateFillsThePlaceholdersAndAsksBeforeOverwriting) {
 }
 
 TEST_F(AgentNotesTest, EmailAndTextMessageReachTheSmtpServer) {
-  dispatch::testing::SmtpSink sink;
+  testing::SmtpSink sink;
   // The company record holds 25 and has room for three digits only: the
   // site's port, above 999, is the one mail goes to.
   ASSERT_GT(sink.port(), 999);

@@ -1,5 +1,5 @@
 // The customer listing dialog.
-#include "parties/customer_listing_dialog.h"
+#include "parties/windows/customer_listing_dialog.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

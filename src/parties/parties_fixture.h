@@ -17,14 +17,6 @@ class PartiesTest : public testing::DataFolderTest {
     DataFolderTest::TearDown();
     EXPECT_EQ(m_prompt.answersLeft(), 0u);
   }
-
-  // The stored record of `table` whose `keyField` is `key`, read by a cursor of its own.
-  std::unique_ptr<engine::Cursor> stored(const char* table, const char* tag, const std::string& key) {
-    auto c = m_db->open(table);
-    c->setIndex(tag);
-    if (!c->findKey({engine::Value(key)})) return nullptr;
-    return c;
-  }
 };
 
 }  // namespace vantrel::parties

@@ -12,7 +12,7 @@
 #include "engine/database.h"
 #include "testing/temp_folder.h"
 
-namespace vantrel::ui::testing {
+namespace vantrel::testing {
 
 inline engine::TableDefinition customerDefinition() {
   engine::TableDefinition def;
@@ -62,7 +62,7 @@ struct CustomerFolder {
     return c->asString(field);
   }
 
-  vantrel::testing::TempFolder folder;
+  TempFolder folder;
   engine::Database db{folder.path()};
 };
 
@@ -80,4 +80,4 @@ inline void tabTo(QWidget& next) {
   QApplication::processEvents();
 }
 
-}  // namespace vantrel::ui::testing
+}  // namespace vantrel::testing

@@ -11,18 +11,18 @@
 #include <functional>
 #include <memory>
 
-#include "parties/agent_input_window.h"
-#include "parties/agent_search_window.h"
-#include "parties/customer_input_window.h"
+#include "parties/windows/agent_input_window.h"
+#include "parties/windows/agent_search_window.h"
+#include "parties/windows/customer_input_window.h"
 #include "parties/customer_record.h"
-#include "parties/customer_search_window.h"
-#include "parties/parties_test_fixture.h"
+#include "parties/windows/customer_search_window.h"
+#include "parties/parties_fixture.h"
 #include "ui/bound_form.h"
 #include "ui/record_navigator.h"
 #include "ui/search_box.h"
 #include "ui/layout_check.h"
 #include "ui/snapshot.h"
-#include "ui/test_tables.h"
+#include "testing/widget_fixture.h"
 
 namespace vantrel::parties {
 namespace {
@@ -105,7 +105,7 @@ TEST_F(InputWindowTest, PostWithBillNameSameCopiesTheAddressIntoTheBillingBlock)
 
 TEST_F(InputWindowTest, ANameWithAnAmpersandKeepsTheFocusAndIsNeitherPostedNorClosedOn) {
   CustomerInputWindow window(*m_data, "ACME", ' ');
-  ASSERT_TRUE(ui::testing::showActive(window));
+  ASSERT_TRUE(testing::showActive(window));
   QWidget* name = window.fieldWidget("NAME");
   QWidget* contact = window.fieldWidget("ATTENTION");
   auto leaveName = [&] {
@@ -143,7 +143,7 @@ TEST_F(InputWindowTest, PlusInTheAddModeSearchCompletesABlankCustomerInTheInputW
     SCOPED_TRACE(c.keypad);
     const uint64_t customersBefore = m_db->open("CUSTOMER")->recordCount();
     CustomerSearchWindow search(*m_data, ' ', true);
-    ASSERT_TRUE(ui::testing::showActive(search));
+    ASSERT_TRUE(testing::showActive(search));
     QTest::keyClicks(search.searchBox(), "NE");
     bool shown = false;
     whenShown<CustomerInputWindow>([&](CustomerInputWindow* input) {
@@ -194,7 +194,7 @@ TEST_F(InputWindowTest, PostingANewCustomerRefusesABlankForbiddenOrTakenNumber) 
       {"NEW7", nullptr},
   };
   CustomerInputWindow window(*m_data, "", ' ');
-  ASSERT_TRUE(ui::testing::showActive(window));
+  ASSERT_TRUE(testing::showActive(window));
   window.navigator()->press(ui::NavigatorButton::kInsert);
   typeInto(window.fieldWidget("NAME"), "SEVEN SEAS");
   for (const auto& c : cases) {
@@ -252,7 +252,7 @@ TEST_F(InputWindowTest, ClosingOnANewCustomerAsksWhenSomethingWasTyped) {
     const uint64_t before = m_db->open("CUSTOMER")->recordCount();
     auto* window = new CustomerInputWindow(*m_data, "", ' ');
     window->setAttribute(Qt::WA_DeleteOnClose);
-    ASSERT_TRUE(ui::testing::showActive(*window));
+    ASSERT_TRUE(testing::showActive(*window));
     QPointer<CustomerInputWindow> alive(window);
     window->navigator()->press(ui::NavigatorButton::kInsert);
     if (*c.number) typeInto(window->numberBox(), c.number);

@@ -8,9 +8,9 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "parties/agent_input_window.h"
-#include "parties/customer_input_window.h"
-#include "parties/parties_test_fixture.h"
+#include "parties/windows/agent_input_window.h"
+#include "parties/windows/customer_input_window.h"
+#include "parties/parties_fixture.h"
 #include "ui/bound_form.h"
 
 namespace vantrel::parties {

@@ -1,4 +1,4 @@
-#include "dispatch/smtp_sink_fixture.h"
+#include "testing/smtp_sink_fixture.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-namespace vantrel::dispatch::testing {
+namespace vantrel::testing {
 namespace {
 
 constexpr int kStartTimeoutMs = 20000;
@@ -82,8 +82,8 @@ std::vector<QJsonObject> SmtpSink::messages() const {
   return result;
 }
 
-SmtpSettings sinkSettings(int port) {
-  SmtpSettings settings;
+dispatch::SmtpSettings sinkSettings(int port) {
+  dispatch::SmtpSettings settings;
   settings.host = "127.0.0.1";
   settings.port = port;
   settings.fromAddress = "dispatch@example.com";
@@ -93,7 +93,7 @@ SmtpSettings sinkSettings(int port) {
 }
 
 const TestCertificate& testCertificate() {
-  static vantrel::testing::TempFolder folder;
+  static TempFolder folder;
   static const TestCertificate certificate = [] {
     TestCertificate made{folder.file("cert.pem"), folder.file("key.pem")};
     QProcess openssl;
@@ -146,4 +146,4 @@ std::string MailProgramRecorder::script(const std::string& name, const std::stri
   return path;
 }
 
-}  // namespace vantrel::dispatch::testing
+}  // namespace vantrel::testing

@@ -8,9 +8,9 @@
 #include <QRadioButton>
 #include <QTimer>
 
-#include "parties/customer_type_dialog.h"
-#include "parties/parties_test_fixture.h"
-#include "parties/ship_to_lookup_window.h"
+#include "parties/windows/customer_type_dialog.h"
+#include "parties/parties_fixture.h"
+#include "parties/windows/ship_to_lookup_window.h"
 #include "db/order_addresses.h"
 #include "ui/cursor_lease.h"
 #include "ui/layout_check.h"

@@ -1,5 +1,5 @@
 // The text message window.
-#include "parties/text_message_window.h"
+#include "parties/windows/text_message_window.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "db/data_module.h"
+#include "dispatch/windows/send_mail.h"
 #include "engine/cursor.h"
 #include "ui/data_source.h"
 #include "ui/prompt.h"

@@ -1,10 +1,10 @@
-// Test support for the structure update: a data folder written by an
+// Fixture of the structure update tests: a data folder written by an
 // "older version" of the program, and fingerprints of its records that
 // survive the conversion. Every table of the conversion list is written
 // without tags (an old index file would be foreign anyway), without the
 // newest field of its definition and without its first logical field (new
 // in this version), and with a field OLD_NOTE that this version dropped.
-// Header-only: used by the db and vantrelctl tests.
+// Header-only: used by the db, app and vantrelctl tests.
 #pragma once
 
 #include <algorithm>
@@ -21,13 +21,13 @@
 #include "engine/database.h"
 #include "engine/error.h"
 
-namespace vantrel::db::testing {
+namespace vantrel::testing {
 
 inline constexpr const char* kDroppedField = "OLD_NOTE";
 
 // The fields of the older shape of a table.
 inline std::vector<engine::FieldDefinition> olderFields(const std::string& table) {
-  const engine::TableDefinition* def = findTableDefinition(table);
+  const engine::TableDefinition* def = db::findTableDefinition(table);
   std::vector<engine::FieldDefinition> fields = def->fields;
   if (fields.size() > 3) fields.pop_back();
   for (auto it = fields.begin(); it != fields.end(); ++it) {
@@ -58,7 +58,7 @@ inline std::vector<std::string> sharedFields(const std::string& table) {
 inline std::vector<engine::FieldDefinition> newFields(const std::string& table) {
   std::vector<engine::FieldDefinition> added;
   std::vector<engine::FieldDefinition> older = olderFields(table);
-  for (const auto& f : findTableDefinition(table)->fields) {
+  for (const auto& f : db::findTableDefinition(table)->fields) {
     bool there = false;
     for (const auto& o : older) there = there || o.name == f.name;
     if (!there) added.push_back(f);
@@ -119,7 +119,7 @@ inline void writeOlderFolder(const std::string& dir, int orders, int rows,
                              const std::string& version = "7.30") {
   std::filesystem::create_directories(dir);
   engine::Database db(dir);
-  for (const std::string& table : conversionList()) {
+  for (const std::string& table : db::conversionList()) {
     db.createTable(table, engine::TableDefinition{table, olderFields(table), {}});
     auto c = db.open(table);
     int n = table == "HAWB" ? orders : table == "COMPANY" ? 1 : rows;
@@ -160,7 +160,7 @@ using FolderPrints = std::map<std::string, std::multiset<std::string>>;
 inline FolderPrints folderPrints(const std::string& dir) {
   engine::Database db(dir);
   FolderPrints prints;
-  for (const std::string& table : conversionList()) {
+  for (const std::string& table : db::conversionList()) {
     if (!db.tableExists(table)) continue;
     std::unique_ptr<engine::Cursor> c;
     try {
@@ -206,4 +206,4 @@ inline std::string printsDifference(const FolderPrints& expected, const FolderPr
   return out;
 }
 
-}  // namespace vantrel::db::testing
+}  // namespace vantrel::testing

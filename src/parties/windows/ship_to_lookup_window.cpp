@@ -1,5 +1,5 @@
 // The ship-to lookup.
-#include "parties/ship_to_lookup_window.h"
+#include "parties/windows/ship_to_lookup_window.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

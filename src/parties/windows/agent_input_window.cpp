@@ -1,5 +1,5 @@
 // The Agent / Driver Input window.
-#include "parties/agent_input_window.h"
+#include "parties/windows/agent_input_window.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -8,8 +8,8 @@
 #include <QVBoxLayout>
 
 #include "db/data_module.h"
-#include "parties/agent_search_window.h"
-#include "parties/text_message_window.h"
+#include "parties/windows/agent_search_window.h"
+#include "parties/windows/text_message_window.h"
 #include "db/zip_fill.h"
 #include "ui/bound_form.h"
 #include "ui/cursor_lease.h"

@@ -1,5 +1,5 @@
 // The agent notes window.
-#include "parties/agent_notes_window.h"
+#include "parties/windows/agent_notes_window.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -21,6 +21,7 @@
 #include "db/shared_routines.h"
 #include "dispatch/web_address.h"
 #include "dispatch/site_settings.h"
+#include "dispatch/windows/send_mail.h"
 #include "engine/expression.h"
 #include "ui/bound_edits.h"
 #include "ui/cursor_lease.h"

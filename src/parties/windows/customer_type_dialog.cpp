@@ -1,5 +1,5 @@
 // The customer type question.
-#include "parties/customer_type_dialog.h"
+#include "parties/windows/customer_type_dialog.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

@@ -4,7 +4,7 @@
 // edit, so the search must not acquire and release it itself.
 #pragma once
 
-#include "parties/party_search_window.h"
+#include "parties/windows/party_search_window.h"
 
 namespace vantrel::parties {
 

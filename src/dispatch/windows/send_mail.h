@@ -14,11 +14,6 @@ class QWidget;
 
 namespace vantrel::dispatch {
 
-struct MailSetup {
-  MailMethod method = MailMethod::kDesktopMailProgram;
-  SmtpSettings smtp;  // used with kSmtp
-};
-
 // kSent only when the SMTP server accepted the mail; kHandedToMailProgram
 // when the desktop's mail program has it. Runs on the user-interface thread.
 SendOutcome sendMail(QWidget* parent, const MailSetup& setup, const MailMessage& message);

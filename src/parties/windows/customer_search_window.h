@@ -5,7 +5,7 @@
 // customer among the ones it finds.
 #pragma once
 
-#include "parties/party_search_window.h"
+#include "parties/windows/party_search_window.h"
 
 namespace vantrel::parties {
 

@@ -1,4 +1,4 @@
-#include "dispatch/mail_send_window.h"
+#include "dispatch/windows/mail_send_window.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

@@ -1,5 +1,5 @@
 // The Customer Input window.
-#include "parties/customer_input_window.h"
+#include "parties/windows/customer_input_window.h"
 
 #include <QCloseEvent>
 #include <QFocusEvent>
@@ -13,11 +13,11 @@
 #include <QVBoxLayout>
 
 #include "db/data_module.h"
-#include "parties/agent_input_window.h"
-#include "parties/agent_search_window.h"
+#include "parties/windows/agent_input_window.h"
+#include "parties/windows/agent_search_window.h"
 #include "parties/customer_record.h"
-#include "parties/customer_search_window.h"
-#include "parties/text_message_window.h"
+#include "parties/windows/customer_search_window.h"
+#include "parties/windows/text_message_window.h"
 #include "db/zip_fill.h"
 #include "ui/bound_control.h"
 #include "ui/bound_edits.h"

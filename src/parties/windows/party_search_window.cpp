@@ -1,5 +1,5 @@
 // The modal search of customers and agents.
-#include "parties/party_search_window.h"
+#include "parties/windows/party_search_window.h"
 
 #include <QCheckBox>
 #include <QComboBox>
