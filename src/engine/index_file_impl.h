@@ -1,7 +1,8 @@
 // The implementation class behind IndexFile, shared by its source files:
-// index_file.cpp (header, locks, page cache, write protocol, iterator),
-// index_tree.cpp (insert, remove, bulk load, free pages) and
-// index_verify.cpp (the full check). Not for use outside the engine.
+// index_file.cpp (opening, header under the locks, write protocol),
+// index_header.cpp (header codec), index_page_cache.cpp (page cache),
+// index_walk.cpp (reading the tree, iterator), index_tree.cpp (insert,
+// remove, bulk load, free pages) and index_verify.cpp (the full check). Not for use outside the engine.
 // Thread safety: as IndexFile: one thread at a time per object.
 #pragma once
 
@@ -35,6 +36,9 @@ struct IndexHeader {
 // Encodes the header page and returns the bytes in use; throws
 // Error(kInvalidDefinition) when the tag directory does not fit.
 size_t encodeIndexHeader(const IndexHeader& header, uint8_t* page);
+// Reads the tag directory and the counts of a header page whose signature,
+// version and checksum already passed. Returns "" or what is wrong.
+std::string decodeIndexHeader(const uint8_t* page, IndexHeader& header);
 // Checks tag definitions (names, lengths, duplicates, room in the header)
 // and returns them with names in upper case.
 std::vector<IndexTagInfo> normalizeIndexTags(const std::vector<IndexTagInfo>& tags);
@@ -65,7 +69,7 @@ class IndexFileImpl final : public IndexFile {
   std::vector<std::string> verify() override;
   void setCacheCapacity(size_t pages) override;
 
-  // --- used by the iterator ---
+  // --- used by the iterator (index_walk.cpp) ---
 
   // Holds the read lock for one read operation and brings the header up to
   // date; inside a write there is nothing to lock or refresh.
@@ -133,7 +137,7 @@ class IndexFileImpl final : public IndexFile {
   void requireWrite(const char* operation) const;
   void releaseWriteLocks() noexcept;
 
-  // --- page cache (index_file.cpp) ---
+  // --- page cache (index_page_cache.cpp) ---
   [[noreturn]] void corrupt(uint32_t page, const std::string& what);
   uint8_t* loadPage(uint32_t number);
   uint8_t* fetch(uint32_t number, index_format::PageType type, uint32_t level, uint16_t tag);
