@@ -147,6 +147,14 @@ void IndexFileImpl::refreshUnderLock() {
   if (load64(counter) != m_counter) reloadHeader();
 }
 
+bool IndexFileImpl::counterUnchanged() {
+  // A torn read of the counter can only differ from ours or equal a value
+  // from before the write, so the worst it costs is a needless reload.
+  uint8_t counter[8];
+  return m_counter != 0 && m_file->readAt(kHeaderCounter, counter, sizeof counter) == sizeof counter &&
+         load64(counter) == m_counter;
+}
+
 void IndexFileImpl::writeHeader() {
   uint8_t p[kPageSize];
   const size_t used = encodeIndexHeader(m_header, p);

@@ -85,6 +85,15 @@ class IndexFileImpl final : public IndexFile {
     bool m_locked = false;
   };
 
+  // Runs one read operation of the iterator. When the header's change
+  // counter, read without the lock, shows that nobody wrote since this
+  // object last looked, the operation runs on cached pages alone and takes
+  // no lock; should it need a page from the file, it starts over under the
+  // read lock, so a page is never read while a writer may be changing it.
+  // The operation must change nothing of its own before its last page fetch.
+  template <class Operation>
+  void read(Operation operation);
+
   // Changes whenever the content this object sees may have changed.
   uint64_t version() const { return m_version; }
   uint32_t keyLength(int tag) const;
@@ -102,6 +111,10 @@ class IndexFileImpl final : public IndexFile {
   // choose(page, keyLength) names; nullptr when the tag is empty.
   template <class ChooseChild>
   const uint8_t* descend(int tag, uint32_t* leafNumber, ChooseChild choose);
+
+  struct CacheMiss {};  // a page is needed that only the file holds
+  // True when the header counter in the file is the one this object knows.
+  bool counterUnchanged();
 
   struct CachedPage {
     std::unique_ptr<uint8_t[]> data;
@@ -177,6 +190,7 @@ class IndexFileImpl final : public IndexFile {
   uint64_t m_counter = 0;  // counter of the header m_header was read from or written as
   uint64_t m_version = 1;
   bool m_corruptSeen = false;
+  bool m_cachedOnly = false;  // inside read() without the lock: a cache miss starts over
 
   std::unordered_map<uint32_t, CachedPage> m_cache;
   size_t m_cacheCapacity;
@@ -189,5 +203,24 @@ class IndexFileImpl final : public IndexFile {
   bool m_readLockExclusive = false;
   std::vector<uint32_t> m_pendingFree;  // freed by this write; reusable after the commit
 };
+
+template <class Operation>
+void IndexFileImpl::read(Operation operation) {
+  if (!m_writing && counterUnchanged()) {
+    m_cachedOnly = true;
+    try {
+      operation();
+      m_cachedOnly = false;
+      return;
+    } catch (const CacheMiss&) {
+      m_cachedOnly = false;
+    } catch (...) {
+      m_cachedOnly = false;
+      throw;
+    }
+  }
+  ReadScope scope(*this);
+  operation();
+}
 
 }  // namespace vantrel::engine

@@ -29,6 +29,7 @@ uint8_t* IndexFileImpl::loadPage(uint32_t number) {
     it->second.lastUse = ++m_tick;
     return it->second.data.get();
   }
+  if (m_cachedOnly) throw CacheMiss{};
   if (number == 0 || number >= m_header.pageCount) {
     corrupt(number, "is outside the file of " + std::to_string(m_header.pageCount) + " pages");
   }

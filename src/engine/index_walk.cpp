@@ -79,7 +79,27 @@ class IndexIterator final : public IndexFile::Iterator {
   void seekLast() override { seekEdge(true); }
 
   void seek(std::string_view key, uint32_t recordNumber) override {
-    IndexFileImpl::ReadScope scope(m_file);
+    m_file.read([&] { seekUnder(key, recordNumber); });
+  }
+
+  void next() override {
+    m_file.read([&] { nextUnder(); });
+  }
+
+  void prev() override {
+    m_file.read([&] { prevUnder(); });
+  }
+
+  bool valid() const override { return m_valid; }
+  std::string_view key() const override {
+    return m_valid ? std::string_view(m_entry).substr(0, m_keyLength) : std::string_view();
+  }
+  uint32_t recordNumber() const override {
+    return m_valid ? loadBig32(reinterpret_cast<const uint8_t*>(m_entry.data()) + m_keyLength) : 0;
+  }
+
+ private:
+  void seekUnder(std::string_view key, uint32_t recordNumber) {
     m_file.checkTag(m_tag);
     std::string target(m_entrySize, '\0');
     bool after = false;
@@ -93,8 +113,7 @@ class IndexIterator final : public IndexFile::Iterator {
     positionFrom(target, after);
   }
 
-  void next() override {
-    IndexFileImpl::ReadScope scope(m_file);
+  void nextUnder() {
     requireValid();
     if (m_seenVersion != m_file.version()) {
       positionFrom(std::string(m_entry), true);
@@ -114,8 +133,7 @@ class IndexIterator final : public IndexFile::Iterator {
     take(leaf, number, 0);
   }
 
-  void prev() override {
-    IndexFileImpl::ReadScope scope(m_file);
+  void prevUnder() {
     requireValid();
     if (m_seenVersion != m_file.version()) {
       positionBefore(std::string(m_entry));
@@ -129,22 +147,16 @@ class IndexIterator final : public IndexFile::Iterator {
     stepBack(m_leaf.get(), m_leafNumber);
   }
 
-  bool valid() const override { return m_valid; }
-  std::string_view key() const override {
-    return m_valid ? std::string_view(m_entry).substr(0, m_keyLength) : std::string_view();
-  }
-  uint32_t recordNumber() const override {
-    return m_valid ? loadBig32(reinterpret_cast<const uint8_t*>(m_entry.data()) + m_keyLength) : 0;
-  }
-
- private:
   void requireValid() const {
     if (!m_valid) throw Error(ErrorCode::kNotPositioned, "index iterator moved while not on an entry");
     m_file.checkTag(m_tag);
   }
 
   void seekEdge(bool last) {
-    IndexFileImpl::ReadScope scope(m_file);
+    m_file.read([&] { seekEdgeUnder(last); });
+  }
+
+  void seekEdgeUnder(bool last) {
     m_file.checkTag(m_tag);
     uint32_t number;
     const uint8_t* leaf = m_file.edgeLeaf(m_tag, last, &number);
