@@ -157,8 +157,8 @@ void Cursor::Impl::forEachInRecordOrder(const std::function<bool(uint32_t, const
       uint32_t want = std::min(perBlock, total - n + 1);
       uint32_t got = table->readRecords(n, want, block.data());
       if (got < want)
-        throw Error(ErrorCode::kCorrupt,
-                    "table " + table->name() + " is damaged: it ends inside record " + std::to_string(n + got));
+        throw Error(ErrorCode::kCorrupt, "table " + table->name() + " is damaged: it ends inside record " +
+                                             std::to_string(n + got));
       for (uint32_t i = 0; i < got; ++i)
         if (!fn(n + i, block.data() + static_cast<size_t>(i) * length)) return;
       n += got;
@@ -166,15 +166,9 @@ void Cursor::Impl::forEachInRecordOrder(const std::function<bool(uint32_t, const
     return;
   }
   std::vector<uint32_t> numbers;
-  auto it = table->newIterator(tag);
-  if (rangeLow.empty())
-    it->seekFirst();
-  else
-    it->seek(rangeLow);
-  for (; it->valid(); it->next()) {
-    if (!rangeHigh.empty() && it->key().substr(0, rangeHigh.size()) > rangeHigh) break;
-    if (it->recordNumber() <= total) numbers.push_back(it->recordNumber());
-  }
+  table->collectRecordNumbers(tag, rangeLow, rangeHigh, numbers);
+  numbers.erase(std::remove_if(numbers.begin(), numbers.end(), [&](uint32_t n) { return n > total; }),
+                numbers.end());
   std::sort(numbers.begin(), numbers.end());
   numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
   std::vector<char> block;

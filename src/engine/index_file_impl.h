@@ -66,6 +66,8 @@ class IndexFileImpl final : public IndexFile {
   void commitWrite() override;
   void abandonWrite() override;
   std::unique_ptr<Iterator> newIterator(int tag) override;
+  void collectRecordNumbers(int tag, std::string_view low, std::string_view high,
+                            std::vector<uint32_t>& out) override;
   std::vector<std::string> verify() override;
   void setCacheCapacity(size_t pages) override;
 

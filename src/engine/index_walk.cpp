@@ -33,7 +33,8 @@ const uint8_t* IndexFileImpl::descend(int tag, uint32_t* leafNumber, ChooseChild
 }
 
 const uint8_t* IndexFileImpl::findLeaf(int tag, const uint8_t* target, uint32_t* leafNumber) {
-  return descend(tag, leafNumber, [target](const uint8_t* p, uint32_t k) { return page::childFor(p, k, target); });
+  return descend(tag, leafNumber,
+                 [target](const uint8_t* p, uint32_t k) { return page::childFor(p, k, target); });
 }
 
 const uint8_t* IndexFileImpl::edgeLeaf(int tag, bool last, uint32_t* leafNumber) {
@@ -248,6 +249,37 @@ class IndexIterator final : public IndexFile::Iterator {
 };
 
 }  // namespace
+
+void IndexFileImpl::collectRecordNumbers(int tag, std::string_view low, std::string_view high,
+                                         std::vector<uint32_t>& out) {
+  checkTag(tag);
+  const uint32_t k = keyLength(tag);
+  std::vector<uint8_t> target(leafEntrySize(k), 0);
+  std::memcpy(target.data(), low.data(), std::min<size_t>(low.size(), k));
+  const size_t highLength = std::min<size_t>(high.size(), k);
+  std::vector<uint32_t> found;
+  read([&] {
+    found.clear();
+    checkTag(tag);
+    uint32_t number;
+    const uint8_t* leaf = findLeaf(tag, target.data(), &number);
+    if (!leaf) return;
+    size_t slot = page::lowerBound(leaf, k, target.data());
+    for (;;) {
+      for (const size_t count = page::count(leaf); slot < count; ++slot) {
+        const uint8_t* entry = page::leafEntry(leaf, k, slot);
+        if (highLength > 0 && std::memcmp(entry, high.data(), highLength) > 0) return;
+        found.push_back(loadBig32(entry + k));
+      }
+      uint32_t nextNumber;
+      leaf = siblingLeaf(tag, leaf, number, true, &nextNumber);
+      if (!leaf) return;
+      number = nextNumber;
+      slot = 0;
+    }
+  });
+  out.insert(out.end(), found.begin(), found.end());
+}
 
 std::unique_ptr<IndexFile::Iterator> IndexFileImpl::newIterator(int tag) {
   checkTag(tag);
