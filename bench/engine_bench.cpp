@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -266,6 +267,27 @@ int main() {
     theirs = seconds([&] { sqliteCount(peer, "SELECT ORDER_NUM, INV_AMT FROM HAWB ORDER BY ORDER_DATE, CUST_NUM"); });
     report("ordered scan by ORDER_DATE", ours, theirs);
 
+    // A year of orders summed through the ORDER_DATE tag, as a report asks.
+    double yearSum = 0;
+    ours = seconds([&] {
+      auto rows = db.query("SELECT SUM(INV_AMT) AS TOTAL FROM HAWB WHERE ORDER_DATE >= '1/1/2020' AND "
+                           "ORDER_DATE <= '12/31/2020'");
+      yearSum = rows->asFloat("TOTAL");
+    });
+    double peerYearSum = 0;
+    theirs = seconds([&] {
+      sqlite3_stmt* q;
+      check(sqlite3_prepare_v2(peer,
+                               "SELECT SUM(INV_AMT) FROM HAWB WHERE ORDER_DATE >= '20200101' AND "
+                               "ORDER_DATE <= '20201231'",
+                               -1, &q, nullptr),
+            peer, "date range");
+      if (sqlite3_step(q) == SQLITE_ROW) peerYearSum = sqlite3_column_double(q, 0);
+      sqlite3_finalize(q);
+    });
+    report("sum over a date range (SQL)", ours, theirs);
+    std::printf("  date range sum %.2f (sqlite %.2f)\n", yearSum, peerYearSum);
+
     t->setIndex("");
     uint64_t visible = 0;
     ours = seconds([&] {
@@ -305,12 +327,19 @@ int main() {
     report("reindex (15 tags)", ours, theirs);
     sqlite3_close(peer);
 
+    // Memory each side adds to open the table and stand on its first order.
     long before = residentKb();
     auto reopened = db.open("HAWB");
     reopened->setIndex("ORDER_NUM");
     reopened->first();
-    std::printf("\nresident memory: %ld kB before opening, %ld kB after opening and positioning\n", before,
-                residentKb());
+    const long oursKb = residentKb() - before;
+    before = residentKb();
+    sqlite3* again = sqliteOpen(run);
+    sqliteCount(again, "SELECT * FROM HAWB ORDER BY ORDER_NUM LIMIT 1");
+    const long theirsKb = residentKb() - before;
+    sqlite3_close(again);
+    std::printf("\nresident memory added by opening and positioning: ours %ld kB, sqlite %ld kB, ratio %.2f\n",
+                oursKb, theirsKb, static_cast<double>(std::max(theirsKb, 1L)) / std::max(oursKb, 1L));
     std::printf("found %d/%d keys (sqlite %d), %llu filtered, checksum %.2f\n", found, int(run.keys.size()), peerFound,
                 static_cast<unsigned long long>(visible), sum);
   } catch (const vantrel::engine::Error& e) {

@@ -14,6 +14,10 @@ namespace {
 // Largest block a scan reads at once; scans start with one record and grow
 // their blocks while they skip hidden records.
 constexpr uint32_t kScanBytes = 256 * 1024;
+// Block of a read in record order, and the most records between two wanted
+// ones that such a read passes over rather than starting a new read.
+constexpr uint32_t kBlockBytes = 4u << 20;
+constexpr uint32_t kMaxGapRecords = 8;
 
 // The first '+' term of a key expression, upper case, without blanks.
 std::string firstKeyTerm(const std::string& expression) {
@@ -136,6 +140,54 @@ bool Cursor::Impl::readExisting(uint32_t n, char* out) {
   if (n == 0 || (n > knownCount && n > refreshCount())) return false;
   table->readRecord(n, out);
   return true;
+}
+
+bool Cursor::Impl::tagDecidesView() const {
+  return tag >= 0 && (!rangeLow.empty() || !rangeHigh.empty() || !table->tag(tag).condition.empty() ||
+                      table->tag(tag).unique);
+}
+
+void Cursor::Impl::forEachInRecordOrder(const std::function<bool(uint32_t, const char*)>& fn) {
+  const uint32_t length = table->recordLength();
+  const uint32_t total = refreshCount();
+  const uint32_t perBlock = std::max<uint32_t>(1, kBlockBytes / length);
+  if (!tagDecidesView()) {
+    std::vector<char> block(static_cast<size_t>(std::min(perBlock, std::max<uint32_t>(total, 1))) * length);
+    for (uint32_t n = 1; n <= total;) {
+      uint32_t want = std::min(perBlock, total - n + 1);
+      uint32_t got = table->readRecords(n, want, block.data());
+      if (got < want)
+        throw Error(ErrorCode::kCorrupt, "table " + table->name() + " is damaged: it ends inside record " +
+                                             std::to_string(n + got));
+      for (uint32_t i = 0; i < got; ++i)
+        if (!fn(n + i, block.data() + static_cast<size_t>(i) * length)) return;
+      n += got;
+    }
+    return;
+  }
+  std::vector<uint32_t> numbers;
+  table->collectRecordNumbers(tag, rangeLow, rangeHigh, numbers);
+  numbers.erase(std::remove_if(numbers.begin(), numbers.end(), [&](uint32_t n) { return n > total; }),
+                numbers.end());
+  std::sort(numbers.begin(), numbers.end());
+  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+  std::vector<char> block;
+  for (size_t i = 0; i < numbers.size();) {
+    // One read covers the following numbers while the gaps it reads past
+    // stay small: a sparse range is read record by record.
+    const uint32_t first = numbers[i];
+    size_t j = i;
+    while (j + 1 < numbers.size() && numbers[j + 1] - numbers[j] <= kMaxGapRecords &&
+           numbers[j + 1] - first < perBlock)
+      ++j;
+    const uint32_t want = numbers[j] - first + 1;
+    block.resize(static_cast<size_t>(want) * length);
+    if (table->readRecords(first, want, block.data()) < want)
+      throw Error(ErrorCode::kCorrupt,
+                  "table " + table->name() + " is damaged: it ends inside record " + std::to_string(first));
+    for (; i <= j; ++i)
+      if (!fn(numbers[i], block.data() + static_cast<size_t>(numbers[i] - first) * length)) return;
+  }
 }
 
 bool Cursor::Impl::scanNatural(uint32_t from, bool forward, const Predicate* extra) {
@@ -678,37 +730,26 @@ uint64_t Cursor::recordCount() {
     }
   }
   uint64_t count = 0;
-  const uint32_t length = t.recordLength();
-  // In tag order the tag decides what is visible when it leaves records out
-  // or a key range narrows the view; otherwise record order counts the same.
-  if (d.tag >= 0 && (!d.rangeLow.empty() || !d.rangeHigh.empty() || !t.tag(d.tag).condition.empty() ||
-                     t.tag(d.tag).unique)) {
-    auto it = t.newIterator(d.tag);
-    if (d.rangeLow.empty())
-      it->seekFirst();
-    else
-      it->seek(d.rangeLow);
-    std::vector<char> rec(length);
-    for (; it->valid(); it->next()) {
-      if (!d.rangeHigh.empty() && it->key().substr(0, d.rangeHigh.size()) > d.rangeHigh) break;
-      if (d.readExisting(it->recordNumber(), rec.data()) && d.visible(rec.data())) ++count;
-    }
-    return count;
-  }
-  const uint32_t total = d.refreshCount();
-  const uint32_t perBlock = std::max<uint32_t>(1, (4u << 20) / length);
-  std::vector<char> block(static_cast<size_t>(std::min(perBlock, std::max<uint32_t>(total, 1))) * length);
-  for (uint32_t n = 1; n <= total;) {
-    uint32_t want = std::min(perBlock, total - n + 1);
-    uint32_t got = t.readRecords(n, want, block.data());
-    if (got < want)
-      throw Error(ErrorCode::kCorrupt,
-                  "table " + t.name() + " is damaged: it ends inside record " + std::to_string(n + got));
-    for (uint32_t i = 0; i < got; ++i)
-      if (d.visible(block.data() + static_cast<size_t>(i) * length)) ++count;
-    n += got;
-  }
+  d.forEachInRecordOrder([&](uint32_t, const char* rec) {
+    if (d.visible(rec)) ++count;
+    return true;
+  });
   return count;
+}
+
+void Cursor::scanInRecordOrder(const std::function<bool()>& visit) {
+  Impl& d = *m_impl;
+  if (!d.postPending()) return;
+  d.clearPosition();
+  if (!(d.master && d.linkEmpty)) {
+    d.forEachInRecordOrder([&](uint32_t n, const char* rec) {
+      if (!d.visible(rec)) return true;
+      d.land(n, rec, {});
+      return visit();
+    });
+  }
+  if (d.recno == 0) d.atBof = d.atEof = true;
+  d.notify(CursorEvent::kMoved);
 }
 
 uint64_t Cursor::physicalRecordCount() { return m_impl->refreshCount(); }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -149,6 +150,12 @@ class Cursor {
   bool hasRecord() const;  // a current record exists
   uint32_t recordNumber() const;  // 1-based physical number; 0 when none
   uint64_t recordCount();          // visible records (may scan under a filter)
+  // Visits the visible records of the view in record order rather than the
+  // view's, reading neighbours in blocks instead of one read each: for sums
+  // and counts over a tag range, where the order does not matter. `visit`
+  // sees the cursor on each record and returns false to stop; afterwards
+  // the cursor stands on the last record visited, or at the end.
+  void scanInRecordOrder(const std::function<bool()>& visit);
   uint64_t physicalRecordCount();  // records in the file, deleted ones included
   // Whole records the file holds past the header's count: one may be an
   // append that died before it counted; more mean a damaged count.

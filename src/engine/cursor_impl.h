@@ -83,6 +83,14 @@ struct Cursor::Impl {
   void moveNext();
   void movePrior();
   bool readExisting(uint32_t n, char* out);
+  // True when the view must be read through its tag: a key range narrows
+  // it, or the tag leaves records out or keeps one record per key.
+  bool tagDecidesView() const;
+  // Calls fn(record number, record) for every record of the view's tag
+  // entries, or of the file when the tag does not decide the view, in
+  // record order, neighbours read in one block; fn returns false to stop.
+  // Visibility is fn's to check.
+  void forEachInRecordOrder(const std::function<bool(uint32_t, const char*)>& fn);
   std::string keyOf(const char* rec) const;
   bool tagLeadsWith(int tagNumber, int field, bool exactOnly) const;
   void updateRange();

@@ -185,6 +185,17 @@ TEST_F(CursorTest, FiltersCountOnlyVisibleRecordsWithOrWithoutAnIndex) {
       std::vector<std::string> seen = column(c, "ORDER_NUM");
       std::sort(seen.begin(), seen.end());
       EXPECT_EQ(seen, expected);
+      // The same records read in record order.
+      std::vector<uint32_t> numbers;
+      seen.clear();
+      c.scanInRecordOrder([&] {
+        numbers.push_back(c.recordNumber());
+        seen.push_back(c.asString("ORDER_NUM"));
+        return true;
+      });
+      EXPECT_TRUE(std::is_sorted(numbers.begin(), numbers.end()));
+      std::sort(seen.begin(), seen.end());
+      EXPECT_EQ(seen, expected);
     }
   }
   c.clearFilter();

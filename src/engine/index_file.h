@@ -106,6 +106,12 @@ class IndexFile {
   virtual void abandonWrite() = 0;
 
   virtual std::unique_ptr<Iterator> newIterator(int tag) = 0;
+  // Appends the record numbers of the entries from the first whose key is
+  // >= low (compared over low.size() bytes, cut to the key length) while
+  // their keys, compared over high.size() bytes, are <= high ("" = to the
+  // end), in tag order: one read of the range, cheaper than stepping.
+  virtual void collectRecordNumbers(int tag, std::string_view low, std::string_view high,
+                                    std::vector<uint32_t>& out) = 0;
   // Checks every page of every tag (order, counts, links) and the free
   // list; one text per problem, empty when the file is sound.
   virtual std::vector<std::string> verify() = 0;

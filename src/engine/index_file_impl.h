@@ -1,7 +1,8 @@
 // The implementation class behind IndexFile, shared by its source files:
-// index_file.cpp (header, locks, page cache, write protocol, iterator),
-// index_tree.cpp (insert, remove, bulk load, free pages) and
-// index_verify.cpp (the full check). Not for use outside the engine.
+// index_file.cpp (opening, header under the locks, write protocol),
+// index_header.cpp (header codec), index_page_cache.cpp (page cache),
+// index_walk.cpp (reading the tree, iterator), index_tree.cpp (insert,
+// remove, bulk load, free pages) and index_verify.cpp (the full check). Not for use outside the engine.
 // Thread safety: as IndexFile: one thread at a time per object.
 #pragma once
 
@@ -35,6 +36,9 @@ struct IndexHeader {
 // Encodes the header page and returns the bytes in use; throws
 // Error(kInvalidDefinition) when the tag directory does not fit.
 size_t encodeIndexHeader(const IndexHeader& header, uint8_t* page);
+// Reads the tag directory and the counts of a header page whose signature,
+// version and checksum already passed. Returns "" or what is wrong.
+std::string decodeIndexHeader(const uint8_t* page, IndexHeader& header);
 // Checks tag definitions (names, lengths, duplicates, room in the header)
 // and returns them with names in upper case.
 std::vector<IndexTagInfo> normalizeIndexTags(const std::vector<IndexTagInfo>& tags);
@@ -62,10 +66,12 @@ class IndexFileImpl final : public IndexFile {
   void commitWrite() override;
   void abandonWrite() override;
   std::unique_ptr<Iterator> newIterator(int tag) override;
+  void collectRecordNumbers(int tag, std::string_view low, std::string_view high,
+                            std::vector<uint32_t>& out) override;
   std::vector<std::string> verify() override;
   void setCacheCapacity(size_t pages) override;
 
-  // --- used by the iterator ---
+  // --- used by the iterator (index_walk.cpp) ---
 
   // Holds the read lock for one read operation and brings the header up to
   // date; inside a write there is nothing to lock or refresh.
@@ -80,6 +86,15 @@ class IndexFileImpl final : public IndexFile {
     IndexFileImpl& m_file;
     bool m_locked = false;
   };
+
+  // Runs one read operation of the iterator. When the header's change
+  // counter, read without the lock, shows that nobody wrote since this
+  // object last looked, the operation runs on cached pages alone and takes
+  // no lock; should it need a page from the file, it starts over under the
+  // read lock, so a page is never read while a writer may be changing it.
+  // The operation must change nothing of its own before its last page fetch.
+  template <class Operation>
+  void read(Operation operation);
 
   // Changes whenever the content this object sees may have changed.
   uint64_t version() const { return m_version; }
@@ -98,6 +113,10 @@ class IndexFileImpl final : public IndexFile {
   // choose(page, keyLength) names; nullptr when the tag is empty.
   template <class ChooseChild>
   const uint8_t* descend(int tag, uint32_t* leafNumber, ChooseChild choose);
+
+  struct CacheMiss {};  // a page is needed that only the file holds
+  // True when the header counter in the file is the one this object knows.
+  bool counterUnchanged();
 
   struct CachedPage {
     std::unique_ptr<uint8_t[]> data;
@@ -133,7 +152,7 @@ class IndexFileImpl final : public IndexFile {
   void requireWrite(const char* operation) const;
   void releaseWriteLocks() noexcept;
 
-  // --- page cache (index_file.cpp) ---
+  // --- page cache (index_page_cache.cpp) ---
   [[noreturn]] void corrupt(uint32_t page, const std::string& what);
   uint8_t* loadPage(uint32_t number);
   uint8_t* fetch(uint32_t number, index_format::PageType type, uint32_t level, uint16_t tag);
@@ -173,6 +192,7 @@ class IndexFileImpl final : public IndexFile {
   uint64_t m_counter = 0;  // counter of the header m_header was read from or written as
   uint64_t m_version = 1;
   bool m_corruptSeen = false;
+  bool m_cachedOnly = false;  // inside read() without the lock: a cache miss starts over
 
   std::unordered_map<uint32_t, CachedPage> m_cache;
   size_t m_cacheCapacity;
@@ -185,5 +205,24 @@ class IndexFileImpl final : public IndexFile {
   bool m_readLockExclusive = false;
   std::vector<uint32_t> m_pendingFree;  // freed by this write; reusable after the commit
 };
+
+template <class Operation>
+void IndexFileImpl::read(Operation operation) {
+  if (!m_writing && counterUnchanged()) {
+    m_cachedOnly = true;
+    try {
+      operation();
+      m_cachedOnly = false;
+      return;
+    } catch (const CacheMiss&) {
+      m_cachedOnly = false;
+    } catch (...) {
+      m_cachedOnly = false;
+      throw;
+    }
+  }
+  ReadScope scope(*this);
+  operation();
+}
 
 }  // namespace vantrel::engine

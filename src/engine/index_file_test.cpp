@@ -134,6 +134,14 @@ TEST_P(IndexModelTest, RandomOperationsMatchASortedSet) {
       std::string padded = prefix;
       padded.resize(c.keyLength, '\0');
       auto expected = model.lower_bound({padded, recno});
+      // The range from the prefix up to another one, read at once.
+      const std::string high = randomKey(1 + rng() % c.keyLength);
+      std::vector<uint32_t> got, want;
+      index->collectRecordNumbers(0, prefix, high, got);
+      for (auto e = model.lower_bound({padded, 0});
+           e != model.end() && e->first.compare(0, high.size(), high) <= 0; ++e)
+        want.push_back(e->second);
+      ASSERT_EQ(got, want) << "range " << prefix << " to " << high;
       ASSERT_EQ(it->valid(), expected != model.end()) << "seek " << prefix << " " << recno;
       if (!it->valid()) continue;
       ASSERT_EQ(Entry(std::string(it->key()), it->recordNumber()), *expected);

@@ -265,5 +265,69 @@ TEST_F(LockingTest, ReadersSeeWhatOtherProcessesPosted) {
   EXPECT_EQ(writer.wait(), kOk);
 }
 
+// A walk in tag order keeps no more than it may: between two steps of one
+// desktop another one changes the tag inside the very leaf the walk stands
+// on, and the next step must show that change.
+TEST_F(LockingTest, AWalkInTagOrderSeesAChangeMadeBetweenTwoSteps) {
+  enum class Change { kInsertBetween, kMoveNextAway, kDeleteNext };
+  struct Case {
+    const char* name;
+    Change change;
+    bool forward;
+    const char* start;
+    const char* expected;  // "" for the end of the walk
+  };
+  const Case cases[] = {
+      {"insert ahead", Change::kInsertBetween, true, "0010", "0020"},
+      {"insert behind", Change::kInsertBetween, false, "0030", "0020"},
+      {"next key moved before the start", Change::kMoveNextAway, true, "0010", ""},
+      {"next record deleted", Change::kDeleteNext, true, "0010", ""},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    ::vantrel::testing::TempFolder here;
+    Database db(here.path());
+    db.createTable("ORDERS", testing::ordersDefinition());
+    auto c = db.open("ORDERS");
+    for (const char* order : {"0010", "0030"}) testing::appendOrder(*c, {order, "C", Date(), 1, false, ""});
+    c->setIndex("ORDER_NUM");
+    ASSERT_TRUE(c->findKey({std::string(test.start)}));
+    Channel go, done;
+    ForkedChild other([&] {
+      Database theirs(here.path());
+      auto t = theirs.open("ORDERS");
+      go.receive();
+      t->setIndex("ORDER_NUM");
+      if (test.change == Change::kInsertBetween) {
+        testing::appendOrder(*t, {"0020", "C", Date(), 1, false, ""});
+      } else {
+        if (!t->findKey({std::string("0030")})) return kWrong;
+        if (test.change == Change::kDeleteNext) {
+          t->deleteRecord();
+        } else {
+          t->edit();
+          t->setString("ORDER_NUM", "0005");
+          t->post();
+        }
+      }
+      done.send();
+      return kOk;
+    });
+    go.send();
+    done.receive();
+    EXPECT_EQ(other.wait(), kOk);
+    if (test.forward)
+      c->next();
+    else
+      c->prior();
+    if (*test.expected) {
+      ASSERT_FALSE(test.forward ? c->eof() : c->bof());
+      EXPECT_EQ(c->asString("ORDER_NUM"), test.expected);
+    } else {
+      EXPECT_TRUE(test.forward ? c->eof() : c->bof());
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vantrel::engine

@@ -58,22 +58,30 @@ class Tables {
 };
 
 // Reads a table source's visible rows into its compact layout; `row`
-// returns false to stop early.
+// returns false to stop early. `anyOrder`: the rows may come in record
+// order, read in blocks, rather than in the order of the source's tag.
 template <class F>
-void scanTable(const SourcePlan& src, F&& row) {
+void scanTable(const SourcePlan& src, bool anyOrder, F&& row) {
   Cursor& c = *src.table.cursor;
   c.setIndex(src.tag);
+  std::string buf(src.layout.recordLength(), ' ');
+  auto take = [&] {
+    for (size_t i = 0; i < src.columns.size(); ++i)
+      fieldcodec::encode(src.layout.field(static_cast<int>(i)), c.value(src.columns[i]),
+                         buf.data() + src.layout.offset(static_cast<int>(i)));
+    return row(buf.data());
+  };
+  if (anyOrder) {
+    if (!src.filter.empty()) c.setFilter(src.filter, src.filterParams);
+    c.scanInRecordOrder(take);
+    return;
+  }
   if (src.filter.empty())
     c.first();
   else
     c.setFilter(src.filter, src.filterParams);  // positions on the first accepted record
-  std::string buf(src.layout.recordLength(), ' ');
-  for (; !c.eof(); c.next()) {
-    for (size_t i = 0; i < src.columns.size(); ++i)
-      fieldcodec::encode(src.layout.field(static_cast<int>(i)), c.value(src.columns[i]),
-                         buf.data() + src.layout.offset(static_cast<int>(i)));
-    if (!row(buf.data())) return;
-  }
+  for (; !c.eof(); c.next())
+    if (!take()) return;
 }
 
 void writeValue(const ExpressionNode& node, const char* row, Scratch& s, const FieldDefinition& f,
@@ -294,7 +302,9 @@ class SelectRun {
       for (size_t i = 0; i < rows.size(); ++i)
         if (!checked(rows.row(i))) return;
     } else {
-      scanTable(src, checked);
+      // A sum or count over one table shows nothing of the order rows come in.
+      const bool anyOrder = m_plan.grouped && m_plan.groupKeys.empty() && m_plan.sources.size() == 1;
+      scanTable(src, anyOrder, checked);
     }
   }
 

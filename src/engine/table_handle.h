@@ -60,6 +60,10 @@ class TableHandle {
   const KeyExpression& key(int tag) const { return m_keys[static_cast<size_t>(tag)]; }
   const TagDefinition& tag(int tag) const { return m_definition.tags[static_cast<size_t>(tag)]; }
   std::unique_ptr<IndexFile::Iterator> newIterator(int tag);
+  void collectRecordNumbers(int tag, std::string_view low, std::string_view high,
+                            std::vector<uint32_t>& out) {
+    m_index->collectRecordNumbers(tag, low, high, out);
+  }
   // Entries of a tag whose key starts with prefix.
   uint64_t countKeys(int tag, std::string_view prefix);
 
