@@ -60,9 +60,11 @@ struct Order {
   double invAmt;
 };
 
-const char* const kCities[] = {"NEW YORK", "CHICAGO", "DALLAS", "MIAMI", "SEATTLE", "DENVER", "ATLANTA", "BOSTON"};
-const char* const kNames[] = {"ACME PRECISION PARTS", "BLUE RIVER MEDICAL", "CASCADE ELECTRONICS", "DELTA TRADE SHOWS",
-                              "EAGLE AEROSPACE", "HARBOR OPTICAL LABS", "O'BRIEN CATERING", "SUMMIT OUTDOOR GEAR"};
+const char* const kCities[] = {"NEW YORK", "CHICAGO", "DALLAS",  "MIAMI",
+                               "SEATTLE",  "DENVER",  "ATLANTA", "BOSTON"};
+const char* const kNames[] = {"ACME PRECISION PARTS", "BLUE RIVER MEDICAL", "CASCADE ELECTRONICS",
+                              "DELTA TRADE SHOWS",    "EAGLE AEROSPACE",    "HARBOR OPTICAL LABS",
+                              "O'BRIEN CATERING",     "SUMMIT OUTDOOR GEAR"};
 const char* const kStatus[] = {"OE", "DP", "PU", "IT", "DL", "IN"};
 
 Order makeOrder(int i, std::mt19937& rng) {
@@ -131,13 +133,18 @@ void check(int rc, sqlite3* db, const char* what) {
   }
 }
 
-void exec(sqlite3* db, const std::string& sql) { check(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), db, sql.c_str()); }
+void exec(sqlite3* db, const std::string& sql) {
+  check(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), db, sql.c_str());
+}
 
 std::string sqliteType(FieldType t) {
   switch (t) {
-    case FieldType::kNumeric: return "REAL";
-    case FieldType::kLogical: return "INTEGER";
-    default: return "TEXT";
+    case FieldType::kNumeric:
+      return "REAL";
+    case FieldType::kLogical:
+      return "INTEGER";
+    default:
+      return "TEXT";
   }
 }
 
@@ -149,14 +156,26 @@ sqlite3* sqliteOpen(const Run& run) {
   return db;
 }
 
-const char* const kSqliteIndexes[] = {
-    "ORDER_NUM", "AIR_AWBNUM", "CUST_NUM, ORDER_DATE", "INV_NUMC, CUST_NUM", "CCN, CUST_NUM", "STATUS, PIK_DATE",
-    "ORDER_DATE, CUST_NUM", "INV_DATE, INV_NUMC", "DA_NUM", "PUA_NUM", "DEL_NAME", "UPPER(DEL_CITY)", "LINK",
-    "PIK_ZIP", "DEL_ZIP"};
+const char* const kSqliteIndexes[] = {"ORDER_NUM",
+                                      "AIR_AWBNUM",
+                                      "CUST_NUM, ORDER_DATE",
+                                      "INV_NUMC, CUST_NUM",
+                                      "CCN, CUST_NUM",
+                                      "STATUS, PIK_DATE",
+                                      "ORDER_DATE, CUST_NUM",
+                                      "INV_DATE, INV_NUMC",
+                                      "DA_NUM",
+                                      "PUA_NUM",
+                                      "DEL_NAME",
+                                      "UPPER(DEL_CITY)",
+                                      "LINK",
+                                      "PIK_ZIP",
+                                      "DEL_ZIP"};
 
 void sqliteIndexes(sqlite3* db) {
   int n = 0;
-  for (const char* cols : kSqliteIndexes) exec(db, "CREATE INDEX ix" + std::to_string(n++) + " ON HAWB(" + cols + ")");
+  for (const char* cols : kSqliteIndexes)
+    exec(db, "CREATE INDEX ix" + std::to_string(n++) + " ON HAWB(" + cols + ")");
 }
 
 // Fields are filled as text of their fixed width, as the DBF holds them,
@@ -169,9 +188,10 @@ void sqliteLoad(const Run& run) {
     create += (i ? ", " : "") + def->fields[i].name + " " + sqliteType(def->fields[i].type);
   exec(db, create + ")");
   sqliteIndexes(db);
-  std::string insert = "INSERT INTO HAWB(ORDER_NUM, ORDER_DATE, CUST_NUM, STATUS, DEL_NAME, DEL_CITY, AIR_AWBNUM, "
-                       "INV_NUMC, INV_DATE, DA_NUM, PUA_NUM, PIK_ZIP, DEL_ZIP, PIK_DATE, INV_AMT, CONTENTS, NOTETEXT) "
-                       "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
+  std::string insert =
+      "INSERT INTO HAWB(ORDER_NUM, ORDER_DATE, CUST_NUM, STATUS, DEL_NAME, DEL_CITY, AIR_AWBNUM, "
+      "INV_NUMC, INV_DATE, DA_NUM, PUA_NUM, PIK_ZIP, DEL_ZIP, PIK_DATE, INV_AMT, CONTENTS, NOTETEXT) "
+      "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
   sqlite3_stmt* st;
   check(sqlite3_prepare_v2(db, insert.c_str(), -1, &st, nullptr), db, "prepare");
   exec(db, "BEGIN");
@@ -181,7 +201,7 @@ void sqliteLoad(const Run& run) {
     Order o = makeOrder(i, rng);
     std::string d1 = o.orderDate.toDtos(), d2 = o.invDate.toDtos(), d3 = o.pikDate.toDtos();
     const std::string* texts[] = {&o.orderNum, &d1, &o.custNum, &o.status, &o.delName, &o.delCity, &o.awb,
-                                  &o.invNumc, &d2, &o.daNum, &o.puaNum, &o.pikZip, &o.delZip, &d3};
+                                  &o.invNumc,  &d2, &o.daNum,   &o.puaNum, &o.pikZip,  &o.delZip,  &d3};
     int k = 1;
     for (const std::string* s : texts) sqlite3_bind_text(st, k++, s->c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_double(st, k++, o.invAmt);
@@ -246,8 +266,9 @@ int main() {
     ours = seconds([&] {
       for (int i = 0; i < 20000; ++i) t->findNearest({Value("C" + std::to_string(1000 + i % 2000))});
     });
-    sqlite3_prepare_v2(peer, "SELECT ORDER_NUM FROM HAWB WHERE CUST_NUM >= ? ORDER BY CUST_NUM, ORDER_DATE LIMIT 1", -1,
-                       &st, nullptr);
+    sqlite3_prepare_v2(peer,
+                       "SELECT ORDER_NUM FROM HAWB WHERE CUST_NUM >= ? ORDER BY CUST_NUM, ORDER_DATE LIMIT 1",
+                       -1, &st, nullptr);
     theirs = seconds([&] {
       for (int i = 0; i < 20000; ++i) {
         std::string k = "C" + std::to_string(1000 + i % 2000);
@@ -264,14 +285,16 @@ int main() {
     ours = seconds([&] {
       for (t->first(); !t->eof(); t->next()) sum += t->asFloat("INV_AMT");
     });
-    theirs = seconds([&] { sqliteCount(peer, "SELECT ORDER_NUM, INV_AMT FROM HAWB ORDER BY ORDER_DATE, CUST_NUM"); });
+    theirs = seconds(
+        [&] { sqliteCount(peer, "SELECT ORDER_NUM, INV_AMT FROM HAWB ORDER BY ORDER_DATE, CUST_NUM"); });
     report("ordered scan by ORDER_DATE", ours, theirs);
 
     // A year of orders summed through the ORDER_DATE tag, as a report asks.
     double yearSum = 0;
     ours = seconds([&] {
-      auto rows = db.query("SELECT SUM(INV_AMT) AS TOTAL FROM HAWB WHERE ORDER_DATE >= '1/1/2020' AND "
-                           "ORDER_DATE <= '12/31/2020'");
+      auto rows = db.query(
+          "SELECT SUM(INV_AMT) AS TOTAL FROM HAWB WHERE ORDER_DATE >= '1/1/2020' AND "
+          "ORDER_DATE <= '12/31/2020'");
       yearSum = rows->asFloat("TOTAL");
     });
     double peerYearSum = 0;
@@ -295,7 +318,8 @@ int main() {
       visible = t->recordCount();
       t->clearFilter();
     });
-    theirs = seconds([&] { sqliteCount(peer, "SELECT ORDER_NUM FROM HAWB WHERE STATUS = 'DL' AND INV_AMT > 1000"); });
+    theirs = seconds(
+        [&] { sqliteCount(peer, "SELECT ORDER_NUM FROM HAWB WHERE STATUS = 'DL' AND INV_AMT > 1000"); });
     report("full scan with a filter", ours, theirs);
     t.reset();
 
@@ -311,12 +335,14 @@ int main() {
       sqlite3_stmt* q;
       check(sqlite3_prepare_v2(peer, search.sql.c_str(), -1, &q, nullptr), peer, "text search");
       const std::string& pattern = search.params.named.at("pattern").text();
-      sqlite3_bind_text(q, sqlite3_bind_parameter_index(q, ":pattern"), pattern.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(q, sqlite3_bind_parameter_index(q, ":pattern"), pattern.c_str(), -1,
+                        SQLITE_TRANSIENT);
       while (sqlite3_step(q) == SQLITE_ROW) ++peerHits;
       sqlite3_finalize(q);
     });
     report("order text search (SQL)", ours, theirs);
-    std::printf("  text search found %llu rows (sqlite %d)\n", static_cast<unsigned long long>(hits), peerHits);
+    std::printf("  text search found %llu rows (sqlite %d)\n", static_cast<unsigned long long>(hits),
+                peerHits);
 
     ours = seconds([&] {
       vantrel::engine::OpenOptions exclusive;
@@ -338,10 +364,11 @@ int main() {
     sqliteCount(again, "SELECT * FROM HAWB ORDER BY ORDER_NUM LIMIT 1");
     const long theirsKb = residentKb() - before;
     sqlite3_close(again);
-    std::printf("\nresident memory added by opening and positioning: ours %ld kB, sqlite %ld kB, ratio %.2f\n",
-                oursKb, theirsKb, static_cast<double>(std::max(theirsKb, 1L)) / std::max(oursKb, 1L));
-    std::printf("found %d/%d keys (sqlite %d), %llu filtered, checksum %.2f\n", found, int(run.keys.size()), peerFound,
-                static_cast<unsigned long long>(visible), sum);
+    std::printf(
+        "\nresident memory added by opening and positioning: ours %ld kB, sqlite %ld kB, ratio %.2f\n",
+        oursKb, theirsKb, static_cast<double>(std::max(theirsKb, 1L)) / std::max(oursKb, 1L));
+    std::printf("found %d/%d keys (sqlite %d), %llu filtered, checksum %.2f\n", found, int(run.keys.size()),
+                peerFound, static_cast<unsigned long long>(visible), sum);
   } catch (const vantrel::engine::Error& e) {
     std::fprintf(stderr, "engine error: %s\n", e.what());
     return 2;

@@ -23,7 +23,7 @@ struct AppContext {
   db::DataModule& data;
   ui::Prompt& prompt;
   CompanySettings settings;
-  documents::ReportRunner* reports = nullptr;  // every report and form runs through it
+  documents::ReportRunner* reports = nullptr;              // every report and form runs through it
   documents::DesktopReportViewer* reportViewer = nullptr;  // its preview windows and printers
 };
 

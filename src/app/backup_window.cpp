@@ -185,13 +185,14 @@ bool BackupWindow::restore(const std::string& source) {
       return index.runReindex() ? "" : "the indexes could not be rebuilt";
     };
     r = db::restoreTables(
-        m_ctx.database, source, [this](int i, int, const std::string& table) { step("Restoring file", i, table); },
-        options);
+        m_ctx.database, source,
+        [this](int i, int, const std::string& table) { step("Restoring file", i, table); }, options);
     if (r.status != db::RestoreStatus::kPartial || options.partial) break;
     // A backup without some tables: restore the others only when the user says so.
     const std::string question = db::restoreRefusalMessage(r, source) +
                                  "\r\rRestore the tables it holds and keep the current data of the others?";
-    if (m_ctx.prompt.confirm(question, {ui::Button::kYes, ui::Button::kNo}, ui::Button::kNo) != ui::Button::kYes) {
+    if (m_ctx.prompt.confirm(question, {ui::Button::kYes, ui::Button::kNo}, ui::Button::kNo) !=
+        ui::Button::kYes) {
       m_ctx.prompt.info(db::kRestoreCancelledMessage);
       return false;
     }

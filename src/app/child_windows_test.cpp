@@ -28,10 +28,14 @@ enum class Way { kOwnButton, kEscape, kFrameClose, kCloseAll };
 
 const char* wayName(Way way) {
   switch (way) {
-    case Way::kOwnButton: return "own button";
-    case Way::kEscape: return "Escape";
-    case Way::kFrameClose: return "frame's close box";
-    case Way::kCloseAll: return "Window > Close All";
+    case Way::kOwnButton:
+      return "own button";
+    case Way::kEscape:
+      return "Escape";
+    case Way::kFrameClose:
+      return "frame's close box";
+    case Way::kCloseAll:
+      return "Window > Close All";
   }
   return "?";
 }

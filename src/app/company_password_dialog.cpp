@@ -22,11 +22,12 @@ bool companyPasswordCheck(const std::string& stored, ui::Prompt& prompt,
 }
 
 bool checkCompanyPassword(AppContext& context, QWidget* parent) {
-  return companyPasswordCheck(context.settings.password, context.prompt, [parent]() -> std::optional<std::string> {
-    CompanyPasswordDialog dialog(parent);
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    return dialog.password();
-  });
+  return companyPasswordCheck(context.settings.password, context.prompt,
+                              [parent]() -> std::optional<std::string> {
+                                CompanyPasswordDialog dialog(parent);
+                                if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+                                return dialog.password();
+                              });
 }
 
 CompanyPasswordDialog::CompanyPasswordDialog(QWidget* parent) : QDialog(parent) {

@@ -18,8 +18,8 @@ struct CompanySettings {
   std::string password;  // as stored: empty, or the password's digest
   std::string account;
   std::string tableVersion;
-  int topMargin = 0;      // WBPAGELN x 10, rounded
-  char fuelBasis = 'F';   // "F" freight charge, "T" total charges
+  int topMargin = 0;         // WBPAGELN x 10, rounded
+  char fuelBasis = 'F';      // "F" freight charge, "T" total charges
   char orderFormKind = ' ';  // option 3: ' ' full, 'T' trucking, 'B' broker
 };
 

@@ -4,7 +4,8 @@
 
 namespace vantrel::app {
 
-CoverMdiArea::CoverMdiArea(const QColor& background, const QString& companyName, const QPixmap& logo, QWidget* parent)
+CoverMdiArea::CoverMdiArea(const QColor& background, const QString& companyName, const QPixmap& logo,
+                           QWidget* parent)
     : QMdiArea(parent), m_companyName(companyName), m_logo(logo) {
   setBackground(background);
 }

@@ -12,7 +12,8 @@ class CoverMdiArea : public QMdiArea {
   Q_OBJECT
 
  public:
-  CoverMdiArea(const QColor& background, const QString& companyName, const QPixmap& logo, QWidget* parent = nullptr);
+  CoverMdiArea(const QColor& background, const QString& companyName, const QPixmap& logo,
+               QWidget* parent = nullptr);
 
   // The name painted above the logo (Setup may have changed it).
   void setCompanyName(const QString& name);

@@ -9,9 +9,9 @@
 
 #include "db/closed_cursors.h"
 #include "db/data_module_reindex.h"
+#include "db/maintenance_lists.h"
 #include "db/reindex.h"
 #include "db/table_repair.h"
-#include "db/maintenance_lists.h"
 
 namespace vantrel::app {
 
@@ -33,7 +33,8 @@ IndexWindow::IndexWindow(AppContext& context, QWidget* parent) : QDialog(parent)
   m_ok->setDefault(true);
   m_repair = new QPushButton(tr("&Repair"), this);
   m_repair->setObjectName("RepairBtn");
-  m_repair->setToolTip(tr("Mend damaged tables (records their header hides, damaged field names) and index them"));
+  m_repair->setToolTip(
+      tr("Mend damaged tables (records their header hides, damaged field names) and index them"));
   m_cancel = new QPushButton(tr("Cancel"), this);
   m_cancel->setObjectName("CancelBtn");
   m_cancel->setToolTip(tr("Press To Abort Index"));
@@ -90,11 +91,12 @@ bool IndexWindow::runRepair() {
 bool IndexWindow::runReindex() {
   m_ok->setEnabled(false);
   m_cancel->setEnabled(false);
-  db::DataModuleReindexResult r = db::reindexDataModule(m_ctx.data, [this](int step, const std::string& name) {
-    m_table->setText(QString::fromStdString(name));
-    m_progress->setValue(step);
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  });
+  db::DataModuleReindexResult r =
+      db::reindexDataModule(m_ctx.data, [this](int step, const std::string& name) {
+        m_table->setText(QString::fromStdString(name));
+        m_progress->setValue(step);
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+      });
   m_ok->setEnabled(true);
   m_cancel->setEnabled(true);
   if (!r.locked.empty()) {

@@ -36,7 +36,8 @@ KeyChangeWindow::KeyChangeWindow(AppContext& context, const db::KeyRenumbering& 
   form->addRow(tr("Old %1 #").arg(noun), m_old);
   form->addRow(tr("New %1 #").arg(noun), m_new);
   layout->addLayout(form);
-  addOkCancelRow(*this, *layout, tr("OK"), m_ctx.prompt, [this] { change(); }, [this] { reject(); });
+  addOkCancelRow(
+      *this, *layout, tr("OK"), m_ctx.prompt, [this] { change(); }, [this] { reject(); });
   auto* bar = new QStatusBar(this);
   bar->setSizeGripEnabled(false);
   bar->addWidget(new QLabel(tr("Last Changed:"), bar));
@@ -94,7 +95,8 @@ PartNumberWindow::PartNumberWindow(AppContext& context, QWidget* parent) : QDial
   form->addRow(tr("New Part#"), m_new);
   form->addRow(QString(), new QLabel(tr("Type DELETE to remove"), this));
   layout->addLayout(form);
-  addOkCancelRow(*this, *layout, tr("Continue"), m_ctx.prompt, [this] { change(); }, [this] { reject(); });
+  addOkCancelRow(
+      *this, *layout, tr("Continue"), m_ctx.prompt, [this] { change(); }, [this] { reject(); });
   fillParts();
 }
 

@@ -20,12 +20,14 @@ LogonOutcome logon(engine::Cursor& users, const std::string& name, const std::st
     setUserPassword(users, password);
     users.post();
   }
-  out.user = db::CurrentUser{users.asString("NAME"), static_cast<int>(users.asInteger("LEVEL")), users.asString("SAT")};
+  out.user = db::CurrentUser{users.asString("NAME"), static_cast<int>(users.asInteger("LEVEL")),
+                             users.asString("SAT")};
   return out;
 }
 
 void setUserPassword(engine::Cursor& users, const std::string& password) {
-  users.setString("PW", password.empty() ? std::string() : userPasswordDigest(users.asString("NAME"), password));
+  users.setString("PW",
+                  password.empty() ? std::string() : userPasswordDigest(users.asString("NAME"), password));
 }
 
 }  // namespace vantrel::app

@@ -23,11 +23,11 @@
 #include "app/order_desk.h"
 #include "app/setup_window.h"
 #include "app/web_order_watch.h"
+#include "db/current_user.h"
 #include "documents/report_runner.h"
 #include "documents/standard_reports.h"
 #include "documents/windows/custom_reports_window.h"
 #include "documents/windows/desktop_report_viewer.h"
-#include "db/current_user.h"
 #include "engine/file_system.h"
 #include "orders/windows/zip_lookup_window.h"
 #include "parties/windows/agent_input_window.h"
@@ -178,7 +178,8 @@ void MainWindow::buildMenus() {
            const char order = m_ctx.settings.options.at(db::kOptCustomerSearch);
            const auto found = parties::runCustomerSearch(m_ctx.data, order, false, this);
            if (found.result == parties::SearchResult::kCancel) return;
-           showSingle("Customers1", [&] { return new parties::CustomerInputWindow(m_ctx.data, found.key, order); });
+           showSingle("Customers1",
+                      [&] { return new parties::CustomerInputWindow(m_ctx.data, found.key, order); });
          }},
         {"", drivers ? "&Drivers" : "&Agents", "Agents1", G::any(),
          [this] {
@@ -186,7 +187,9 @@ void MainWindow::buildMenus() {
            ui::CursorLease agents(m_ctx.data, "Agents", "AIRPORT");
            const auto found = parties::runAgentSearch(m_ctx.data, agents.cursor(), this);
            if (found.result == parties::SearchResult::kCancel) return;
-           showSingle("Agents1", [&] { return new parties::AgentInputWindow(m_ctx.data, std::move(agents), found.key); });
+           showSingle("Agents1", [&] {
+             return new parties::AgentInputWindow(m_ctx.data, std::move(agents), found.key);
+           });
          }},
         {"", "&Dispatching", "Dispatching1", G::any(), none},
         {"", "&Master Waybill", "MasterWaybill1", G::any(), none},
@@ -233,7 +236,8 @@ void MainWindow::buildMenus() {
         {"", "C&ustom Reports", "CustomReports1", G::any(),
          [this] {
            showSingle("CustomReports1", [this] {
-             return new documents::CustomReportsWindow(m_ctx.data, m_ctx.database, *m_ctx.reports, m_ctx.prompt);
+             return new documents::CustomReportsWindow(m_ctx.data, m_ctx.database, *m_ctx.reports,
+                                                       m_ctx.prompt);
            });
          }},
         {"", "&Unfinished HAWBs", "UnfinishedHAWBs1", G::atLeast(3).silent(), none},
@@ -243,7 +247,9 @@ void MainWindow::buildMenus() {
          G::atLeast(3).refusedWith("You are not authorized to access this report"), none},
         {"", "&Non POD'ed HAWBs", "NonPODedHAWBs1", G::any(), none},
         {"", drivers ? "Driver Lis&ting" : "Agent Lis&ting", "AgentListing1", G::any(),
-         [this] { m_ctx.reports->run(documents::agentListingRequest(m_ctx.reports->folders(), m_ctx.settings.name)); }},
+         [this] {
+           m_ctx.reports->run(documents::agentListingRequest(m_ctx.reports->folders(), m_ctx.settings.name));
+         }},
         {"", drivers ? "Driver P&ODs" : "Agent P&ODs", "AgentPODs1", G::any(), none},
         {"", drivers ? "Driver Acti&vity" : "Agent Acti&vity", "AgentActivity1", G::any(), none}}},
       {"&Warehouse",
@@ -255,15 +261,18 @@ void MainWindow::buildMenus() {
          [this] { PartNumberWindow(m_ctx, this).exec(); }}}},
       {"&Utilities",
        "Utilities1",
-       {{"", "&Setup", "Setup1", G::exactly(5).withPassword(), [this] { showSingle("Setup1", [this] {
-           auto* setup = new SetupWindow(m_ctx);
-           connect(setup, &SetupWindow::settingsReloaded, this, [this] {
-             const bool accounting = m_ctx.settings.options.at(db::kOptAccountingType) == 'B';
-             findChild<QMenu*>("Accounting1")->menuAction()->setVisible(accounting);
-             showCompanyName();
+       {{"", "&Setup", "Setup1", G::exactly(5).withPassword(),
+         [this] {
+           showSingle("Setup1", [this] {
+             auto* setup = new SetupWindow(m_ctx);
+             connect(setup, &SetupWindow::settingsReloaded, this, [this] {
+               const bool accounting = m_ctx.settings.options.at(db::kOptAccountingType) == 'B';
+               findChild<QMenu*>("Accounting1")->menuAction()->setVisible(accounting);
+               showCompanyName();
+             });
+             return setup;
            });
-           return setup;
-         }); }},
+         }},
         {"", "&Index", "Index1", G::atLeast(2), [this] { openIndexWindow(); }},
         {"", "&Backup Data", "BackupData1", G::atLeast(3),
          [this] {
@@ -275,13 +284,17 @@ void MainWindow::buildMenus() {
                       [this] { return new BackupWindow(m_ctx, BackupWindow::Mode::kRestore); });
          }},
         {"", "&Zip Code Lookup", "ZipCodeLookup1", G::any(),
-         [this] { showSingle("ZipCodeLookup1", [this] { return new orders::ZipLookupWindow(m_ctx.data); }); }},
+         [this] {
+           showSingle("ZipCodeLookup1", [this] { return new orders::ZipLookupWindow(m_ctx.data); });
+         }},
         {"", "&Waybill Audit", "WaybillAudit1", G::any().withPassword(), none},
         {"", drivers ? "&Driver Charges Audit" : "&Agent Charges Audit", "AgentChargesAudit1",
          G::any().withPassword(), none},
         {"", "Accounting &Link", "AccountingLink1", G::exactly(5), none},
         {"", "Change &Order #", "ChangeOrder1", G::exactly(5),
-         [this] { showSingle("ChangeOrder", [this] { return new ChangeOrderWindow(m_ctx, orderPicker()); }); }},
+         [this] {
+           showSingle("ChangeOrder", [this] { return new ChangeOrderWindow(m_ctx, orderPicker()); });
+         }},
         {"", "Change &Customer #", "ChangeCustomer1", G::exactly(5).silent(),
          [this] { KeyChangeWindow(m_ctx, db::customerRenumbering(), this).exec(); }},
         {"", drivers ? "Change &Driver #" : "Change &Agent #", "ChangeAgent1", G::any(),
@@ -318,7 +331,8 @@ void MainWindow::buildMenus() {
     menu->setObjectName(m.name);
     menu->setToolTipsVisible(true);  // a greyed entry says why
     for (const Entry& e : m.entries) addEntry(menu, e);
-    if (std::string(m.name) == "Accounting1") menu->menuAction()->setVisible(opt.at(db::kOptAccountingType) == 'B');
+    if (std::string(m.name) == "Accounting1")
+      menu->menuAction()->setVisible(opt.at(db::kOptAccountingType) == 'B');
   }
   entry("Dispatching1")->setVisible(opt.yes(db::kOptDispatch));
   entry("BatchMode1")->setVisible(opt.yes(db::kOptBatchMode));
@@ -330,7 +344,8 @@ void MainWindow::buildToolBar() {
   m_toolBar = addToolBar(tr("Main"));
   m_toolBar->setObjectName("ToolBar1");
   const bool drivers = m_ctx.settings.options.yes(db::kOptDriversNotAgents);
-  auto addButton = [this](const QString& text, const char* name, QAction* sameAs, std::function<void()> open) {
+  auto addButton = [this](const QString& text, const char* name, QAction* sameAs,
+                          std::function<void()> open) {
     QAction* a = m_toolBar->addAction(text);
     a->setObjectName(name);
     m_entries[name] = a;

@@ -8,8 +8,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QStatusBar>
 #include <QTest>
@@ -95,7 +95,8 @@ TEST_F(MainWindowTest, OptionsShowAndHideEntriesAndUnbuiltWindowsAreDisabled) {
 TEST_F(MainWindowTest, GreyedEntriesSayWhyInTheirTooltip) {
   auto session = start();
   MainWindow window(session->context());
-  for (QMenu* menu : window.findChildren<QMenu*>()) EXPECT_TRUE(menu->toolTipsVisible()) << menu->objectName().toStdString();
+  for (QMenu* menu : window.findChildren<QMenu*>())
+    EXPECT_TRUE(menu->toolTipsVisible()) << menu->objectName().toStdString();
   struct Case {
     int level;
     const char* entry;
@@ -132,7 +133,8 @@ TEST_F(MainWindowTest, StatusBarShowsFolderUserAndWhatJustHappened) {
   auto session = start();
   MainWindow window(session->context());
   auto panel = [&](const char* name) { return window.findChild<QLabel*>(name)->text(); };
-  EXPECT_TRUE(panel("StatusFolder").contains(QString::fromStdString(m_dir.path()))) << panel("StatusFolder").toStdString();
+  EXPECT_TRUE(panel("StatusFolder").contains(QString::fromStdString(m_dir.path())))
+      << panel("StatusFolder").toStdString();
   EXPECT_EQ(panel("StatusUser"), "Level: 5");  // nobody logged on
   session->context().data.user().name = "ANN";
   session->context().data.user().level = 3;
@@ -188,9 +190,9 @@ TEST_F(MainWindowTest, ToolbarHasBothCustomerButtonsAndTheEditButtonsActOnTheFoc
   MainWindow window(session->context());
   QStringList buttons;
   for (QAction* a : window.findChild<QToolBar*>("ToolBar1")->actions()) buttons << a->objectName();
-  EXPECT_EQ(buttons, QStringList({"btnExit", "btnOrders", "btnCustomers", "btnAgents", "btnDispatch",
-                                  "btnWebOrders", "btnZipCodes", "btnCalculator", "btnCustomers2", "btnCut",
-                                  "btnCopy", "btnPaste"}));
+  EXPECT_EQ(buttons,
+            QStringList({"btnExit", "btnOrders", "btnCustomers", "btnAgents", "btnDispatch", "btnWebOrders",
+                         "btnZipCodes", "btnCalculator", "btnCustomers2", "btnCut", "btnCopy", "btnPaste"}));
   EXPECT_EQ(window.entry("btnCustomers2")->text(), "Customers");
   EXPECT_TRUE(window.entry("btnCustomers2")->isEnabled());
 
@@ -272,7 +274,8 @@ TEST_F(MainWindowTest, IndexWindowRepairFindsOrdersAHeaderHid) {
   IndexWindow index(session->context());
   EXPECT_TRUE(index.runRepair());
   ASSERT_EQ(m_prompt.records().size(), 1u);
-  EXPECT_NE(m_prompt.last().text.find("HAWB: the header counted 2 records, the file holds 5"), std::string::npos)
+  EXPECT_NE(m_prompt.last().text.find("HAWB: the header counted 2 records, the file holds 5"),
+            std::string::npos)
       << m_prompt.last().text;
   EXPECT_EQ(session->context().database.open("HAWB")->recordCount(), 5u);
 }

@@ -22,11 +22,11 @@
 #include "db/backup.h"
 #include "db/data_folder_database.h"
 #include "db/folder_setup.h"
-#include "testing/older_folder_fixture.h"
 #include "engine/database.h"
+#include "testing/older_folder_fixture.h"
 #include "testing/temp_folder.h"
-#include "ui/scripted_prompt.h"
 #include "ui/layout_check.h"
+#include "ui/scripted_prompt.h"
 #include "ui/snapshot.h"
 
 namespace vantrel::app {

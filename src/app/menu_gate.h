@@ -33,9 +33,12 @@ struct MenuGate {
 
   bool admits(int userLevel) const {
     switch (level) {
-      case Level::kAny: return true;
-      case Level::kAtLeast: return userLevel >= value;
-      case Level::kExactly: return userLevel == value;
+      case Level::kAny:
+        return true;
+      case Level::kAtLeast:
+        return userLevel >= value;
+      case Level::kExactly:
+        return userLevel == value;
     }
     return false;
   }

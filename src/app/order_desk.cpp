@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "app/main_window.h"
-#include "engine/text.h"
 #include "dispatch/site_settings.h"
+#include "engine/text.h"
 #include "orders/rating_settings.h"
 #include "orders/windows/customer_step.h"
 #include "orders/windows/order_form.h"

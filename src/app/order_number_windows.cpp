@@ -52,7 +52,8 @@ ChangeOrderWindow::ChangeOrderWindow(AppContext& context, OrderPicker pick, QWid
   form->addRow(tr("Old Order Number"), withOrderSearch(m_old, pick, this));
   form->addRow(tr("New Order Number"), m_new);
   layout->addLayout(form);
-  addOkCancelRow(*this, *layout, tr("OK"), m_ctx.prompt, [this] { change(); }, [this] { close(); });
+  addOkCancelRow(
+      *this, *layout, tr("OK"), m_ctx.prompt, [this] { change(); }, [this] { close(); });
 }
 
 bool ChangeOrderWindow::change() {
@@ -81,7 +82,8 @@ CopyOrderWindow::CopyOrderWindow(AppContext& context, OrderPicker pick, QWidget*
   form->addRow(tr("Source Order No"), withOrderSearch(m_source, pick, this));
   form->addRow(tr("New Order No"), m_new);
   layout->addLayout(form);
-  addOkCancelRow(*this, *layout, tr("OK"), m_ctx.prompt, [this] { copy(); }, [this] { close(); });
+  addOkCancelRow(
+      *this, *layout, tr("OK"), m_ctx.prompt, [this] { copy(); }, [this] { close(); });
   auto* status = new QStatusBar(this);
   status->setSizeGripEnabled(false);
   status->addWidget(new QLabel(tr("Last Copy:"), status));
@@ -115,7 +117,8 @@ DeleteOrderWindow::DeleteOrderWindow(AppContext& context, OrderPicker pick, QWid
   m_number = newKeyLineEdit("edtOrder", kOrderNumberLength, this);
   form->addRow(tr("Order Number"), withOrderSearch(m_number, pick, this));
   layout->addLayout(form);
-  addOkCancelRow(*this, *layout, tr("OK"), m_ctx.prompt, [this] { remove(); }, [this] { close(); });
+  addOkCancelRow(
+      *this, *layout, tr("OK"), m_ctx.prompt, [this] { remove(); }, [this] { close(); });
 }
 
 bool DeleteOrderWindow::remove() {

@@ -1,9 +1,10 @@
 #include "app/passwords.h"
-#include "engine/text.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QString>
+
+#include "engine/text.h"
 
 namespace vantrel::app {
 namespace {
@@ -24,7 +25,8 @@ std::string digest(const std::string& salt, const std::string& password, int wid
                                               QCryptographicHash::Sha256);
   for (int i = 0; i < kRounds; ++i)
     state = QCryptographicHash::hash(state + QByteArray::fromStdString(password), QCryptographicHash::Sha256);
-  std::string text = state.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals).toStdString();
+  std::string text =
+      state.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals).toStdString();
   return kMarker + text.substr(0, static_cast<size_t>(width - 1));
 }
 

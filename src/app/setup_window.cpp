@@ -1,8 +1,5 @@
 #include "app/setup_window.h"
 
-#include "documents/report_runner.h"
-#include "documents/standard_reports.h"
-
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -23,6 +20,8 @@
 #include "app/logon.h"
 #include "app/option_controls.h"
 #include "app/passwords.h"
+#include "documents/report_runner.h"
+#include "documents/standard_reports.h"
 #include "ui/bound_form.h"
 #include "ui/data_grid.h"
 #include "ui/data_source.h"
@@ -219,8 +218,9 @@ QWidget* SetupWindow::buildDefaultsTab() {
                                       {"SMTP_PWD", tr("Password")},
                                       {"SMTP_REPLY", tr("From Address")}},
                                      m_mailServer);
-  setHint(*mailForm, "SMTP_PORT", tr("Three digits at most; a larger port is set as SmtpPort in the [Mail] "
-                                     "section of VANTREL.INI in the data folder"));
+  setHint(*mailForm, "SMTP_PORT",
+          tr("Three digits at most; a larger port is set as SmtpPort in the [Mail] "
+             "section of VANTREL.INI in the data folder"));
   // The mail sender reads the field as it is; the window only hides it.
   static_cast<QLineEdit*>(mailForm->widget("SMTP_PWD"))->setEchoMode(QLineEdit::Password);
   (new QVBoxLayout(m_mailServer))->addWidget(mailForm);

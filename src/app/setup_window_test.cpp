@@ -21,8 +21,8 @@
 #include "app/startup.h"
 #include "db/folder_setup.h"
 #include "testing/temp_folder.h"
-#include "ui/scripted_prompt.h"
 #include "ui/layout_check.h"
+#include "ui/scripted_prompt.h"
 #include "ui/snapshot.h"
 
 namespace vantrel::app {

@@ -1,13 +1,13 @@
 #include "app/startup.h"
-#include "db/data_folder_database.h"
 
 #include "app/index_window.h"
 #include "app/main_window.h"
 #include "app/startup_checks.h"
+#include "db/data_folder_database.h"
 #include "db/program_files.h"
 #include "db/structure_update.h"
-#include "engine/file_system.h"
 #include "engine/error.h"
+#include "engine/file_system.h"
 #include "ui/cursor_lease.h"
 
 namespace vantrel::app {

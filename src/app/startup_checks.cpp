@@ -38,7 +38,8 @@ std::vector<std::string> tablesMissingIndexFiles(engine::Database& database) {
     const engine::TableDefinition* def = db::findTableDefinition(cursorInfo.table);
     if (!def || kSkipped.count(def->name) || !seen.insert(def->name).second) continue;
     if (def->tags.empty() || !database.tableExists(def->name)) continue;
-    if (!fs.exists(engine::resolvePath(fs, database.path(), def->name + ".CDX"))) missing.push_back(def->name);
+    if (!fs.exists(engine::resolvePath(fs, database.path(), def->name + ".CDX")))
+      missing.push_back(def->name);
   }
   return missing;
 }

@@ -10,7 +10,8 @@
 
 namespace vantrel::app {
 
-inline constexpr const char* kExtraCompanyRecordMessage = "Extra company.dbf record deleted. Please notify Support.";
+inline constexpr const char* kExtraCompanyRecordMessage =
+    "Extra company.dbf record deleted. Please notify Support.";
 
 // Repairs the single company record: one surplus record (the last live
 // one) is deleted per start with a message; a table version that is not a

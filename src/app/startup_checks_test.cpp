@@ -8,8 +8,8 @@
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "db/folder_setup.h"
-#include "testing/older_folder_fixture.h"
 #include "engine/file_system.h"
+#include "testing/older_folder_fixture.h"
 #include "testing/temp_folder.h"
 #include "ui/scripted_prompt.h"
 

@@ -65,11 +65,7 @@ TEST_F(WindowLayoutTest, EveryWindowFitsAndShowsItsControlsWholeAt1280x800) {
                            [&] { return new parties::CustomerInputWindow(ctx.data, "C1001   ", 'N'); });
        }},
       {"agent input",
-       [&] {
-         window.showSingle("Agents1", [&] {
-           return new parties::AgentInputWindow(ctx.data, "");
-         });
-       }},
+       [&] { window.showSingle("Agents1", [&] { return new parties::AgentInputWindow(ctx.data, ""); }); }},
       {"setup", menu("Setup1")},
       {"custom reports", menu("CustomReports1")},
       {"backup", menu("BackupData1")},
@@ -91,7 +87,8 @@ TEST_F(WindowLayoutTest, EveryWindowFitsAndShowsItsControlsWholeAt1280x800) {
     // As wide as its content asks, unless the main window is narrower.
     EXPECT_GE(sub->width(), std::min(sub->sizeHint().width(), area->viewport()->width()));
     EXPECT_EQ(ui::layoutFaults(*sub), std::vector<std::string>{});
-    if (!pictures.isEmpty()) ui::renderToPng(window, pictures + "/" + QString(c.name).replace(' ', '_') + ".png");
+    if (!pictures.isEmpty())
+      ui::renderToPng(window, pictures + "/" + QString(c.name).replace(' ', '_') + ".png");
     // Maximised, the boxes keep the width of what they hold.
     sub->showMaximized();
     QApplication::processEvents();

@@ -27,7 +27,8 @@ uint32_t countOf(const std::string& bytes) {
 }
 
 std::string withCount(std::string bytes, uint32_t count) {
-  for (int i = 0; i < 4; ++i) bytes[4 + static_cast<size_t>(i)] = static_cast<char>((count >> (8 * i)) & 0xFF);
+  for (int i = 0; i < 4; ++i)
+    bytes[4 + static_cast<size_t>(i)] = static_cast<char>((count >> (8 * i)) & 0xFF);
   return bytes;
 }
 
@@ -55,7 +56,8 @@ TEST(DamagedFolder, VerifyReportsWithoutWritingAndRepairMends) {
   const Case cases[] = {
       {"lowered count", [](const std::string& b) { return withCount(b, countOf(b) - 50); },
        "records but its header counts"},
-      {"count of zero", [](const std::string& b) { return withCount(b, 0); }, "records but its header counts 0"},
+      {"count of zero", [](const std::string& b) { return withCount(b, 0); },
+       "records but its header counts 0"},
       {"flipped field name", withFlippedName, "is ORDMR_NUM C10, expected ORDER_NUM C10"},
   };
   for (const Case& c : cases) {
@@ -114,7 +116,11 @@ TEST(DamagedFolder, RestoreRefusesABackupItCannotTrust) {
          testing::writeFile(b + "/HAWB.DBF", testing::readFile(b + "/HAWB.DBF").substr(0, 60000));
        },
        "HAWB"},
-      {"empty", [](const std::string& b) { std::filesystem::remove_all(b); std::filesystem::create_directories(b); },
+      {"empty",
+       [](const std::string& b) {
+         std::filesystem::remove_all(b);
+         std::filesystem::create_directories(b);
+       },
        "holds no tables"},
       {"lacking NOTES", [](const std::string& b) { std::filesystem::remove(b + "/NOTES.DBF"); }, "--partial"},
       {"unfinished", [](const std::string& b) { testing::writeFile(b + "/BACKUP-INCOMPLETE.TXT", ""); },

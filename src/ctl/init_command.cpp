@@ -1,8 +1,8 @@
 // vantrelctl init DIR [--demo]
 #include <ostream>
 
-#include "db/data_folder_database.h"
 #include "ctl/command.h"
+#include "db/data_folder_database.h"
 #include "db/folder_setup.h"
 
 namespace vantrel::ctl {

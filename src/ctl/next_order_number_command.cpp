@@ -1,8 +1,8 @@
 // vantrelctl next-order-number DIR: draws a number exactly as the order form does.
 #include <ostream>
 
-#include "db/data_folder_database.h"
 #include "ctl/command.h"
+#include "db/data_folder_database.h"
 #include "engine/database.h"
 #include "orders/order_counter.h"
 

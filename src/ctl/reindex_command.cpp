@@ -1,8 +1,8 @@
 // vantrelctl reindex DIR
 #include <ostream>
 
-#include "db/data_folder_database.h"
 #include "ctl/command.h"
+#include "db/data_folder_database.h"
 #include "db/reindex.h"
 #include "db/table_lock_check.h"
 

@@ -6,15 +6,14 @@
 // are formula-language text: '"ACME"', 'Date (2026, 1, 31)'. It is a
 // program of its own (vantrelctl-report) so that vantrelctl itself never
 // loads Qt's painting libraries.
-#include <cstdlib>
-#include <ostream>
-
 #include "ctl/report_renderer.h"
 
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <cstdlib>
 #include <memory>
+#include <ostream>
 
 #include "db/program_files.h"
 #include "documents/report_job.h"

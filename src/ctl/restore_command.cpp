@@ -27,7 +27,8 @@ int runRestore(const Args& args, std::ostream& out, std::ostream& err) {
   db::ReindexResult reindex;
   options.finish = [&]() -> std::string {
     reindex = db::reindexAll(*database);
-    if (!reindex.inUse.empty()) return "cannot lock " + db::joinNames(reindex.inUse) + " to rebuild the indexes";
+    if (!reindex.inUse.empty())
+      return "cannot lock " + db::joinNames(reindex.inUse) + " to rebuild the indexes";
     return "";
   };
   db::RestoreResult r = db::restoreTables(*database, args[1], {}, options);

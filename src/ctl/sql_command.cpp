@@ -4,9 +4,9 @@
 #include <cctype>
 #include <ostream>
 
-#include "db/data_folder_database.h"
 #include "ctl/command.h"
 #include "ctl/csv.h"
+#include "db/data_folder_database.h"
 #include "engine/database.h"
 #include "engine/money.h"
 
@@ -25,11 +25,16 @@ bool isSelect(const std::string& sql) {
 std::string cellText(engine::Cursor& rows, int i) {
   engine::Value v = rows.value(i);
   switch (v.type()) {
-    case engine::Value::Type::kNull: return "";
-    case engine::Value::Type::kText: return v.text();
-    case engine::Value::Type::kNumber: return engine::moneyText(v.number(), rows.field(i).decimals);
-    case engine::Value::Type::kDate: return v.date().toIso();
-    case engine::Value::Type::kLogical: return v.logical() ? "true" : "false";
+    case engine::Value::Type::kNull:
+      return "";
+    case engine::Value::Type::kText:
+      return v.text();
+    case engine::Value::Type::kNumber:
+      return engine::moneyText(v.number(), rows.field(i).decimals);
+    case engine::Value::Type::kDate:
+      return v.date().toIso();
+    case engine::Value::Type::kLogical:
+      return v.logical() ? "true" : "false";
   }
   return "";
 }

@@ -10,10 +10,10 @@
 #include <filesystem>
 
 #include "db/data_folder_database.h"
-#include "testing/older_folder_fixture.h"
 #include "db/structure_update.h"
 #include "engine/database.h"
 #include "testing/child_process.h"
+#include "testing/older_folder_fixture.h"
 #include "testing/temp_folder.h"
 
 namespace vantrel::ctl {

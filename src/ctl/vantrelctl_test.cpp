@@ -19,7 +19,9 @@ namespace {
 using testing::ProcessResult;
 using testing::TempFolder;
 
-ProcessResult ctl(const std::vector<std::string>& args) { return testing::runProcess(testing::builtProgram("vantrelctl"), args); }
+ProcessResult ctl(const std::vector<std::string>& args) {
+  return testing::runProcess(testing::builtProgram("vantrelctl"), args);
+}
 
 TEST(Vantrelctl, InitCreatesEveryTableOnceAndKeepsExistingOnes) {
   TempFolder dir;
@@ -27,7 +29,8 @@ TEST(Vantrelctl, InitCreatesEveryTableOnceAndKeepsExistingOnes) {
   ProcessResult first = ctl({"init", data});
   ASSERT_EQ(first.exitCode, 0) << first.err;
   engine::Database db(data);
-  for (const auto& def : db::allTableDefinitions()) EXPECT_EQ(db.tableExists(def.name), !db::isWorkTable(def.name)) << def.name;
+  for (const auto& def : db::allTableDefinitions())
+    EXPECT_EQ(db.tableExists(def.name), !db::isWorkTable(def.name)) << def.name;
   auto company = db.open("COMPANY");
   EXPECT_EQ(company->recordCount(), 1u);
   company->first();
@@ -132,10 +135,12 @@ TEST(Vantrelctl, SqlPrintsCsvAndCountsChangedRows) {
     c->post();
   }
   ProcessResult select =
-      ctl({"sql", dir.path(), "SELECT CUST_NUM, NAME, INACTIVE FROM CUSTOMER WHERE INACTIVE = FALSE ORDER BY CUST_NUM"});
+      ctl({"sql", dir.path(),
+           "SELECT CUST_NUM, NAME, INACTIVE FROM CUSTOMER WHERE INACTIVE = FALSE ORDER BY CUST_NUM"});
   ASSERT_EQ(select.exitCode, 0) << select.err;
   EXPECT_EQ(select.out, "CUST_NUM,NAME,INACTIVE\r\nC1,\"O'BRIEN, \"\"THE\"\" CATERERS\",false\r\n");
-  ProcessResult update = ctl({"sql", dir.path(), "UPDATE CUSTOMER SET INACTIVE = TRUE WHERE CUST_NUM = 'C1'"});
+  ProcessResult update =
+      ctl({"sql", dir.path(), "UPDATE CUSTOMER SET INACTIVE = TRUE WHERE CUST_NUM = 'C1'"});
   ASSERT_EQ(update.exitCode, 0) << update.err;
   EXPECT_EQ(update.out, "1\n");
   ProcessResult bad = ctl({"sql", dir.path(), "SELEC * FROM CUSTOMER"});
@@ -158,10 +163,8 @@ TEST(Vantrelctl, ErrorsExitTwoWithAMessage) {
     const char* message;
   };
   const Case cases[] = {
-      {{"verify", dir.file("nowhere")}, "no data folder"},
-      {{"reindex"}, "data folder is missing"},
-      {{"next-order-number", dir.path()}, "COMPANY"},
-      {{"frobnicate"}, "unknown command"},
+      {{"verify", dir.file("nowhere")}, "no data folder"}, {{"reindex"}, "data folder is missing"},
+      {{"next-order-number", dir.path()}, "COMPANY"},      {{"frobnicate"}, "unknown command"},
       {{"init", dir.path(), "--bogus"}, "unknown option"},
   };
   for (const Case& c : cases) {

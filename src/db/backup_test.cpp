@@ -253,13 +253,19 @@ TEST_F(RestoreTest, RefusesABackupItCannotTrustAndChangesNothing) {
   const Case cases[] = {
       {"did not finish", [](const std::string& b) { writeFile(b + "/" + kIncompleteBackupMark, ""); },
        RestoreStatus::kIncomplete, "did not finish"},
-      {"holds no tables", [](const std::string& b) { fsys::remove_all(b); fsys::create_directories(b); },
+      {"holds no tables",
+       [](const std::string& b) {
+         fsys::remove_all(b);
+         fsys::create_directories(b);
+       },
        RestoreStatus::kEmpty, "holds no tables"},
       {"a table cut short",
-       [](const std::string& b) { fsys::resize_file(b + "/CUSTOMER.DBF", fsys::file_size(b + "/CUSTOMER.DBF") - 300); },
+       [](const std::string& b) {
+         fsys::resize_file(b + "/CUSTOMER.DBF", fsys::file_size(b + "/CUSTOMER.DBF") - 300);
+       },
        RestoreStatus::kDamaged, "CUSTOMER"},
-      {"a table lacking", [](const std::string& b) { fsys::remove(b + "/NOTES.DBF"); }, RestoreStatus::kPartial,
-       "lacks these tables: NOTES."},
+      {"a table lacking", [](const std::string& b) { fsys::remove(b + "/NOTES.DBF"); },
+       RestoreStatus::kPartial, "lacks these tables: NOTES."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -269,7 +275,8 @@ TEST_F(RestoreTest, RefusesABackupItCannotTrustAndChangesNothing) {
     auto db = openDataFolder(m_data);
     RestoreResult r = restoreTables(*db, backup);
     EXPECT_EQ(r.status, c.status);
-    EXPECT_NE(restoreRefusalMessage(r, backup).find(c.named), std::string::npos) << restoreRefusalMessage(r, backup);
+    EXPECT_NE(restoreRefusalMessage(r, backup).find(c.named), std::string::npos)
+        << restoreRefusalMessage(r, backup);
     EXPECT_EQ(contents(m_data), m_before);
   }
 

@@ -14,16 +14,16 @@ class Cursor;
 namespace vantrel::db {
 
 struct CursorSpec {
-  const char* name;          // "Hawb", "tblLupM"
-  const char* table;         // file name as the program names it: "HAWB.DBF", "HawbTI.dbf"
-  const char* master = "";   // cursor whose current record this one follows
+  const char* name;         // "Hawb", "tblLupM"
+  const char* table;        // file name as the program names it: "HAWB.DBF", "HawbTI.dbf"
+  const char* master = "";  // cursor whose current record this one follows
   const char* linkField = "";
-  const char* filter = "";   // fixed filter text
+  const char* filter = "";         // fixed filter text
   const char* openIndex = "";      // tag set every time the cursor opens
   const char* standardIndex = "";  // tag set at start-up and after every reindex
-  bool postFirst = false;    // a pending edit is posted before the cursor closes
-  bool moneyFormat = false;  // money fields shown as "###,###,##0.00"
-  bool autoEdit = true;      // typing into a bound control starts an edit
+  bool postFirst = false;          // a pending edit is posted before the cursor closes
+  bool moneyFormat = false;        // money fields shown as "###,###,##0.00"
+  bool autoEdit = true;            // typing into a bound control starts an edit
 };
 
 const std::vector<CursorSpec>& cursorCatalog();

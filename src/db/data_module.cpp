@@ -10,7 +10,8 @@ void postChangesFirst(engine::Cursor& cursor) {
   if (cursor.state() != engine::CursorState::kBrowse) cursor.post();
 }
 
-DataModule::DataModule(engine::Database& database, ui::Prompt& prompt) : m_database(database), m_prompt(prompt) {}
+DataModule::DataModule(engine::Database& database, ui::Prompt& prompt)
+    : m_database(database), m_prompt(prompt) {}
 
 DataModule::~DataModule() {
   // Details first, so a detail's pending edit posts while its master is open.
@@ -152,11 +153,13 @@ void DataModule::resume(const Suspended& suspended) {
 }
 
 std::unique_ptr<engine::Cursor> DataModule::activeCustomers() {
-  return m_database.query("SELECT CUST_NUM, NAME, CITY_ST FROM CUSTOMER WHERE INACTIVE = FALSE ORDER BY CUST_NUM");
+  return m_database.query(
+      "SELECT CUST_NUM, NAME, CITY_ST FROM CUSTOMER WHERE INACTIVE = FALSE ORDER BY CUST_NUM");
 }
 
 std::unique_ptr<engine::Cursor> DataModule::activeAgents() {
-  return m_database.query("SELECT AIRPORT, NAME, CITY_ST FROM AGENTS WHERE INACTIVE = FALSE ORDER BY AIRPORT");
+  return m_database.query(
+      "SELECT AIRPORT, NAME, CITY_ST FROM AGENTS WHERE INACTIVE = FALSE ORDER BY AIRPORT");
 }
 
 bool DataModule::takeStampAdded() {

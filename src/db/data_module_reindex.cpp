@@ -11,8 +11,9 @@
 namespace vantrel::db {
 
 std::string lockCheckMessage(const std::vector<std::string>& locked) {
-  return "Cannot lock files " + joinNames(locked) + "\r" + "Please make sure everyone is out from the program." +
-         "\r" + "Also stop VANTREL_SCHEDULER if you are using it.";
+  return "Cannot lock files " + joinNames(locked) + "\r" +
+         "Please make sure everyone is out from the program." + "\r" +
+         "Also stop VANTREL_SCHEDULER if you are using it.";
 }
 
 std::string reindexFailureMessage(const std::vector<std::string>& failed) {
@@ -30,8 +31,9 @@ std::vector<std::string> oldIndexFiles(const std::string& table) {
       {"DIALDAT2", {"DialDat.Ntx", "DialDat2.Ntx", "DialDat3.Ntx"}},
       {"DIALDAT3", {"DialDat.Ntx", "DialDat2.Ntx", "DialDat3.Ntx"}},
       {"DIMS", {"Dims.Ntx"}},
-      {"HAWB", {"Hawb.Ntx", "HawbA.Ntx", "HawbC.Ntx", "HawbI.Ntx", "HawbCCN.Ntx", "HawbSTAT.Ntx", "HawbDATE.Ntx",
-                "HawbINVD.Ntx", "HawbDA.Ntx"}},
+      {"HAWB",
+       {"Hawb.Ntx", "HawbA.Ntx", "HawbC.Ntx", "HawbI.Ntx", "HawbCCN.Ntx", "HawbSTAT.Ntx", "HawbDATE.Ntx",
+        "HawbINVD.Ntx", "HawbDA.Ntx"}},
       {"HAWBIMPO", {"HAWBIMPO.Ntx"}},
       {"HAWBT", {"HawbT.Ntx", "HawbTA.Ntx"}},
       {"HAWBTI", {"HawbTI.Ntx"}},
@@ -51,7 +53,8 @@ std::vector<std::string> oldIndexFiles(const std::string& table) {
   return {};
 }
 
-DataModuleReindexResult reindexDataModule(DataModule& data, const std::function<void(int, const std::string&)>& step) {
+DataModuleReindexResult reindexDataModule(DataModule& data,
+                                          const std::function<void(int, const std::string&)>& step) {
   DataModuleReindexResult result;
   engine::Database& db = data.database();
   // Our own cursors are closed before the lock check, or it would find
@@ -67,7 +70,8 @@ DataModuleReindexResult reindexDataModule(DataModule& data, const std::function<
     const engine::TableDefinition* def = findTableDefinition(cursorInfo->table);
     try {
       if (db.tableExists(cursorInfo->table)) {
-        for (const std::string& old : oldIndexFiles(def->name)) fs.remove(engine::resolvePath(fs, db.path(), old));
+        for (const std::string& old : oldIndexFiles(def->name))
+          fs.remove(engine::resolvePath(fs, db.path(), old));
         engine::OpenOptions exclusive;
         exclusive.exclusive = true;
         db.open(cursorInfo->table, exclusive)->reindex(def->tags);

@@ -8,8 +8,8 @@
 #include "db/data_module_reindex.h"
 #include "db/folder_setup.h"
 #include "db/record_rules.h"
-#include "engine/error.h"
 #include "db/table_definitions.h"
+#include "engine/error.h"
 #include "testing/temp_folder.h"
 #include "ui/scripted_prompt.h"
 
@@ -134,7 +134,7 @@ TEST_F(DataModuleTest, DeletingCustomersAndAgentsNeedsFullAccess) {
     m_data->release(name);
   }
   EXPECT_EQ(m_prompt.texts(), (std::vector<std::string>{"You are not authorized to delete customers",
-                                                         "You are not authorized to delete agents"}));
+                                                        "You are not authorized to delete agents"}));
 }
 
 TEST_F(DataModuleTest, MasterWaybillDeletesItsLinesAndRemovalClearsTheOrder) {
@@ -244,7 +244,6 @@ TEST(CursorCatalog, EveryCursorNamesAKnownTableAndItsTagsExist) {
   EXPECT_TRUE(isMoneyField("inv_amt"));
   EXPECT_FALSE(isMoneyField("RATE_AF"));
 }
-
 
 // The program's own open cursors must not count as another desktop's: the
 // reindex closes them for the lock check and reopens them with their tags.

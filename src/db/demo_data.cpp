@@ -62,14 +62,14 @@ struct Lookup {
 };
 
 const Lookup kLookups[] = {
-    {"U", "OE", "Order Entry"},      {"U", "DP", "Dispatched"},     {"U", "PU", "Picked Up"},
-    {"U", "IT", "In Transit"},       {"U", "OD", "Out for Delivery"}, {"U", "DL", "Delivered"},
-    {"U", "IN", "INVOICED"},         {"U", "HD", "On Hold"},        {"M", "P", "Prepaid"},
-    {"M", "C", "Collect"},           {"M", "T", "Third Party"},     {"M", "D", "Cash on Delivery"},
-    {"S", "S", "Same Day"},          {"S", "N", "Next Day"},        {"S", "2", "Second Day"},
-    {"S", "3", "Third Day"},         {"S", "5", "Deferred"},        {"S", "O", "Other"},
-    {"S", "F", "Full Truck Load"},   {"D", "AIR", "Air Freight"},   {"D", "TRK", "Trucking"},
-    {"D", "INT", "International"},   {"F", "FSC", "Fuel Surcharge"}, {"F", "LIFT", "Liftgate"},
+    {"U", "OE", "Order Entry"},    {"U", "DP", "Dispatched"},       {"U", "PU", "Picked Up"},
+    {"U", "IT", "In Transit"},     {"U", "OD", "Out for Delivery"}, {"U", "DL", "Delivered"},
+    {"U", "IN", "INVOICED"},       {"U", "HD", "On Hold"},          {"M", "P", "Prepaid"},
+    {"M", "C", "Collect"},         {"M", "T", "Third Party"},       {"M", "D", "Cash on Delivery"},
+    {"S", "S", "Same Day"},        {"S", "N", "Next Day"},          {"S", "2", "Second Day"},
+    {"S", "3", "Third Day"},       {"S", "5", "Deferred"},          {"S", "O", "Other"},
+    {"S", "F", "Full Truck Load"}, {"D", "AIR", "Air Freight"},     {"D", "TRK", "Trucking"},
+    {"D", "INT", "International"}, {"F", "FSC", "Fuel Surcharge"},  {"F", "LIFT", "Liftgate"},
 };
 
 struct Rate {
@@ -91,30 +91,30 @@ const Rate kRates[] = {
 };
 
 const char* const kCustomerNames[] = {
-    "ACME PRECISION PARTS INC",   "BLUE RIVER MEDICAL SUPPLY", "CASCADE ELECTRONICS CORP",
-    "DELTA TRADE SHOW SERVICES",  "EAGLE AEROSPACE COMPONENTS", "FIRST COAST PHARMACEUTICAL",
-    "GREAT LAKES TOOL AND DIE",   "HARBOR OPTICAL LABS",       "IRONWOOD FURNITURE CO",
-    "JUNIPER BIOSCIENCES LLC",    "KEYSTONE PRINTING GROUP",   "LIBERTY AUTO PARTS",
-    "MERIDIAN DISPLAY EXHIBITS",  "NORTHSTAR SEMICONDUCTOR",   "O'BRIEN CATERING SUPPLY",
-    "PACIFIC RIM IMPORTS",        "QUANTUM LASER SYSTEMS",     "REDWOOD GOURMET FOODS",
-    "SUMMIT OUTDOOR GEAR",        "TRI-STATE HOSPITAL SUPPLY",
+    "ACME PRECISION PARTS INC",  "BLUE RIVER MEDICAL SUPPLY",  "CASCADE ELECTRONICS CORP",
+    "DELTA TRADE SHOW SERVICES", "EAGLE AEROSPACE COMPONENTS", "FIRST COAST PHARMACEUTICAL",
+    "GREAT LAKES TOOL AND DIE",  "HARBOR OPTICAL LABS",        "IRONWOOD FURNITURE CO",
+    "JUNIPER BIOSCIENCES LLC",   "KEYSTONE PRINTING GROUP",    "LIBERTY AUTO PARTS",
+    "MERIDIAN DISPLAY EXHIBITS", "NORTHSTAR SEMICONDUCTOR",    "O'BRIEN CATERING SUPPLY",
+    "PACIFIC RIM IMPORTS",       "QUANTUM LASER SYSTEMS",      "REDWOOD GOURMET FOODS",
+    "SUMMIT OUTDOOR GEAR",       "TRI-STATE HOSPITAL SUPPLY",
 };
 
-const char* const kStreets[] = {"100 MAIN STREET",     "2500 COMMERCE DRIVE", "45 INDUSTRIAL PARKWAY",
-                                "780 AIRPORT ROAD",    "12 HARBOR WAY",       "3300 TECHNOLOGY BLVD",
-                                "19 MILL POND LANE",   "600 CARGO PLAZA",     "8 EXPOSITION AVENUE",
+const char* const kStreets[] = {"100 MAIN STREET",   "2500 COMMERCE DRIVE", "45 INDUSTRIAL PARKWAY",
+                                "780 AIRPORT ROAD",  "12 HARBOR WAY",       "3300 TECHNOLOGY BLVD",
+                                "19 MILL POND LANE", "600 CARGO PLAZA",     "8 EXPOSITION AVENUE",
                                 "1440 WAREHOUSE ROW"};
 
-const char* const kAgentNames[] = {"SWIFT CARTAGE",      "METRO COURIER",      "SKYLINE TRUCKING",
-                                   "BAYSIDE DELIVERY",   "CROSSTOWN EXPRESS",  "PRAIRIE FREIGHT",
-                                   "DESERT RUNNER",      "LAKESHORE LOGISTICS", "MOUNTAIN HAUL",
-                                   "SUNBELT COURIERS",   "CAPITAL CARTAGE",    "GATEWAY TRANSFER"};
+const char* const kAgentNames[] = {"SWIFT CARTAGE",    "METRO COURIER",       "SKYLINE TRUCKING",
+                                   "BAYSIDE DELIVERY", "CROSSTOWN EXPRESS",   "PRAIRIE FREIGHT",
+                                   "DESERT RUNNER",    "LAKESHORE LOGISTICS", "MOUNTAIN HAUL",
+                                   "SUNBELT COURIERS", "CAPITAL CARTAGE",     "GATEWAY TRANSFER"};
 
 const char* const kAirlines[] = {"UNITED CARGO", "DELTA CARGO", "AMERICAN CARGO", "ALASKA AIR CARGO",
                                  "ROAD LINEHAUL"};
 
-const char* const kContents[] = {"MACHINE PARTS",  "MEDICAL SUPPLIES", "ELECTRONICS",      "TRADE SHOW BOOTH",
-                                 "PRINTED MATTER", "AUTO PARTS",       "LAB SAMPLES",      "DISPLAY MATERIAL",
+const char* const kContents[] = {"MACHINE PARTS",  "MEDICAL SUPPLIES", "ELECTRONICS", "TRADE SHOW BOOTH",
+                                 "PRINTED MATTER", "AUTO PARTS",       "LAB SAMPLES", "DISPLAY MATERIAL",
                                  "OPTICAL GOODS",  "FURNITURE"};
 
 const char* const kTariffFamilies[] = {"SAME", "NEXT", "2DAY", "3DAY", "DEFF", "OTHR", "FTL"};
@@ -181,8 +181,8 @@ void addUsers(Database& db) {
     int level;
     const char* sat;
   };
-  const User users[] = {{"ADMIN", 5, ""}, {"DISPATCH", 5, ""}, {"BILLING", 5, ""}, {"VIEWER", 0, ""},
-                        {"CHICAGO", 3, "ORD"}};
+  const User users[] = {
+      {"ADMIN", 5, ""}, {"DISPATCH", 5, ""}, {"BILLING", 5, ""}, {"VIEWER", 0, ""}, {"CHICAGO", 3, "ORD"}};
   auto t = db.open("USERS");
   for (const User& u : users) {
     t->append();
@@ -256,7 +256,8 @@ void addCustomers(Database& db, std::mt19937& rng) {
       std::string prefix = std::string("T_") + f + "_";
       double start = base(rng) * (1.0 + 0.35 * (6 - family));
       t->setFloat(prefix + "MIN", 35.0 + 10.0 * (6 - family));
-      for (int z = 1; z <= 8; ++z) t->setFloat(prefix + "Z_" + std::to_string(z), start * (1.0 + 0.12 * (z - 1)));
+      for (int z = 1; z <= 8; ++z)
+        t->setFloat(prefix + "Z_" + std::to_string(z), start * (1.0 + 0.12 * (z - 1)));
       ++family;
     }
     const char* labels[] = {"S", "N", "2", "3", "5", "O", "F"};
@@ -381,10 +382,12 @@ void addOrders(Database& db, std::mt19937& rng) {
     t->setString("DEL_CONTAC", "DOCK");
     t->setDate("DEL_DATE", orderDate.addDays(1 + i % 3));
     t->setString("DEL_TIME", "BY 5:00 PM");
-    t->setString("PUA_NUM", agentCode(kPlaces[static_cast<size_t>(agentFrom * 2 + 1) % kPlaces.size()], agentFrom));
+    t->setString("PUA_NUM",
+                 agentCode(kPlaces[static_cast<size_t>(agentFrom * 2 + 1) % kPlaces.size()], agentFrom));
     t->setString("PUA_NAME", kAgentNames[agentFrom]);
     t->setFloat("PUA_CHARGE", cents(pickup * 0.7));
-    t->setString("DA_NUM", agentCode(kPlaces[static_cast<size_t>(agentTo * 2 + 1) % kPlaces.size()], agentTo));
+    t->setString("DA_NUM",
+                 agentCode(kPlaces[static_cast<size_t>(agentTo * 2 + 1) % kPlaces.size()], agentTo));
     t->setString("DA_NAME", kAgentNames[agentTo]);
     t->setFloat("DA_CHARGE", cents(delivery * 0.7));
     t->setString("MOP", "P");

@@ -46,8 +46,9 @@ void checkTags(const engine::TableDefinition& def, engine::Cursor& cursor, engin
   const std::vector<engine::TagDefinition>& have = cursor.definition().tags;
   if (have.empty()) return;  // an index file that cannot be read: verify says why
   for (const engine::TagDefinition& tag : def.tags) {
-    auto found = std::find_if(have.begin(), have.end(),
-                              [&](const engine::TagDefinition& t) { return engine::sameName(t.name, tag.name); });
+    auto found = std::find_if(have.begin(), have.end(), [&](const engine::TagDefinition& t) {
+      return engine::sameName(t.name, tag.name);
+    });
     if (found == have.end()) problems.push_back(label + ": tag " + tag.name + " missing");
   }
 }
@@ -62,8 +63,9 @@ std::vector<std::string> checkFolder(const std::string& folder) {
   db.setCheckOnly();
   engine::FileSystem& fs = db.fileSystem();
   for (const std::string& journal : engine::journalFiles(fs, folder))
-    problems.push_back(journal + ": a maintenance job was interrupted; the next program to open the folder "
-                                 "undoes it");
+    problems.push_back(journal +
+                       ": a maintenance job was interrupted; the next program to open the folder "
+                       "undoes it");
   for (const engine::TableDefinition& def : allTableDefinitions()) {
     if (!db.tableExists(def.name)) {
       if (!isWorkTable(def.name)) problems.push_back(def.name + ".DBF: missing");

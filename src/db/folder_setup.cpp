@@ -1,6 +1,6 @@
 #include "db/folder_setup.h"
-#include "db/data_folder_database.h"
 
+#include "db/data_folder_database.h"
 #include "db/table_definitions.h"
 #include "engine/file_system.h"
 

@@ -32,9 +32,8 @@ namespace {
 
 using engine::Value;
 
-constexpr const char* kTables[] = {"HAWB",     "NOTES",   "DIMS",  "INTERNAT", "RMA",     "PO_DTL",
-                                   "COC",      "MSTDTLWB", "MASTERWB", "CUSTOMER", "AGENTS", "PARTS",
-                                   "PARTSDTL"};
+constexpr const char* kTables[] = {"HAWB",     "NOTES",    "DIMS",     "INTERNAT", "RMA",   "PO_DTL",  "COC",
+                                   "MSTDTLWB", "MASTERWB", "CUSTOMER", "AGENTS",   "PARTS", "PARTSDTL"};
 
 void add(engine::Database& db, const std::string& table, const std::map<std::string, Value>& fields) {
   auto c = db.open(table);
@@ -51,12 +50,13 @@ void seed(engine::Database& db) {
   for (int i = 0; i < 4; ++i) {
     const std::string number = std::to_string(100 + i);
     const std::string master = i < 2 ? "M1" : "M" + std::to_string(i);
-    add(db, "HAWB", {{"ORDER_NUM", Value(number)},
-                     {"CUST_NUM", Value(i % 2 ? "C2" : "C1")},
-                     {"PUA_NUM", Value("LAX")},
-                     {"DA_NUM", Value(i % 2 ? "LAX" : "JFK")},
-                     {"AIR_AWBNUM", Value(master)},
-                     {"ORDER_DATE", Value(engine::Date::fromYmd(2019, 1, 10 + i))}});
+    add(db, "HAWB",
+        {{"ORDER_NUM", Value(number)},
+         {"CUST_NUM", Value(i % 2 ? "C2" : "C1")},
+         {"PUA_NUM", Value("LAX")},
+         {"DA_NUM", Value(i % 2 ? "LAX" : "JFK")},
+         {"AIR_AWBNUM", Value(master)},
+         {"ORDER_DATE", Value(engine::Date::fromYmd(2019, 1, 10 + i))}});
     for (const char* table : {"NOTES", "DIMS", "INTERNAT", "RMA", "PO_DTL", "COC"})
       add(db, table, {{"ORDER_NUM", Value(number)}});
     add(db, "NOTES", {{"ORDER_NUM", Value(number)}});
@@ -238,7 +238,8 @@ TEST(MaintenanceJobKills, AKilledJobLeavesEveryKeyWhole) {
         changeOrderNumber(*db, prompt, orderHere ? "101" : "901", orderHere ? "901" : "101");
         const bool customerHere = !db->query("SELECT CUST_NUM FROM CUSTOMER WHERE CUST_NUM = 'C2'")->eof();
         prompt.answer(ui::Button::kYes);
-        renumberKey(*db, prompt, customerRenumbering(), customerHere ? "C2" : "C8", customerHere ? "C8" : "C2");
+        renumberKey(*db, prompt, customerRenumbering(), customerHere ? "C2" : "C8",
+                    customerHere ? "C8" : "C2");
         if (i == 0) (void)!::write(ready[1], "r", 1);
       }
     }

@@ -2,7 +2,8 @@
 // together with all its movements. The part is the one chosen (by its
 // record); its movements are found by the part's GUID. Checks come first,
 // each with its message; every row to change is locked and journaled
-// before the first write, so the change lands whole or not at all. A part number longer than its field is refused, never cut.
+// before the first write, so the change lands whole or not at all. A part number longer than its field is
+// refused, never cut.
 #pragma once
 
 #include <cstdint>

@@ -118,7 +118,9 @@ class MasterWbRules : public engine::CursorHooks {
 class MstDtlWbRules : public engine::CursorHooks {
  public:
   explicit MstDtlWbRules(DataModule& d) : m_data(d) {}
-  void newRecord(Cursor& c) override { c.setString("AIR_AWBNUM", currentValue(m_data, "MasterWb", "AIR_AWBNUM")); }
+  void newRecord(Cursor& c) override {
+    c.setString("AIR_AWBNUM", currentValue(m_data, "MasterWb", "AIR_AWBNUM"));
+  }
   void beforeDelete(Cursor& c) override {
     if (!m_data.removingOrdersFromMaster()) return;
     Cursor* hawb = m_data.openCursor("Hawb");
@@ -156,7 +158,9 @@ class ShipToRules : public engine::CursorHooks {
 class PoLineRules : public engine::CursorHooks {
  public:
   explicit PoLineRules(DataModule& d) : m_data(d) {}
-  void afterInsert(Cursor& c) override { c.setString("ORDER_NUM", currentValue(m_data, "Hawb", "ORDER_NUM")); }
+  void afterInsert(Cursor& c) override {
+    c.setString("ORDER_NUM", currentValue(m_data, "Hawb", "ORDER_NUM"));
+  }
   void afterPost(Cursor& c) override {
     if (c.isEmpty("PO_NUM")) c.deleteRecord();
   }
@@ -247,7 +251,8 @@ std::string stampTimeNow() {
   localtime_r(&t, &local);
   int hour = local.tm_hour % 12;
   char buf[16];
-  std::snprintf(buf, sizeof buf, "%02d:%02d %s", hour == 0 ? 12 : hour, local.tm_min, local.tm_hour < 12 ? "AM" : "PM");
+  std::snprintf(buf, sizeof buf, "%02d:%02d %s", hour == 0 ? 12 : hour, local.tm_min,
+                local.tm_hour < 12 ? "AM" : "PM");
   return buf;
 }
 

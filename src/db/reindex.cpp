@@ -13,7 +13,8 @@ std::vector<std::string> existingTables(engine::Database& db) {
   return names;
 }
 
-ReindexResult reindexAll(engine::Database& db, const std::function<void(int, int, const std::string&)>& progress) {
+ReindexResult reindexAll(engine::Database& db,
+                         const std::function<void(int, int, const std::string&)>& progress) {
   ReindexResult result;
   std::vector<std::string> tables = existingTables(db);
   result.inUse = tablesInUse(db, tables);

@@ -25,7 +25,8 @@ engine::Date lastDayOfMonth(engine::Date d) {
   return firstDayOfMonth(later).addDays(-1);
 }
 
-ui::Button confirm(ui::Prompt& prompt, std::string_view text, ui::Button preselected, std::vector<ui::Button> buttons) {
+ui::Button confirm(ui::Prompt& prompt, std::string_view text, ui::Button preselected,
+                   std::vector<ui::Button> buttons) {
   return prompt.confirm(text, std::move(buttons), preselected);
 }
 

@@ -12,10 +12,10 @@
 #include "db/data_module_reindex.h"
 #include "db/folder_check.h"
 #include "db/maintenance_lists.h"
-#include "testing/older_folder_fixture.h"
 #include "db/table_definitions.h"
 #include "engine/error.h"
 #include "engine/fault_injection_file_system.h"
+#include "testing/older_folder_fixture.h"
 #include "testing/temp_folder.h"
 
 namespace vantrel::db {

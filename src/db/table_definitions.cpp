@@ -1,9 +1,10 @@
 #include "db/table_definitions.h"
-#include "engine/text.h"
 
 #include <algorithm>
 #include <cctype>
 #include <string>
+
+#include "engine/text.h"
 
 namespace vantrel::db {
 namespace {
@@ -318,7 +319,8 @@ std::vector<TableDefinition> buildAll() {
   for (const TableRow& r : tableRows())
     all.push_back(TableDefinition{r.name, engine::parseFieldDefinitions(r.fields), toTags(r.tags)});
   for (const BorrowedRow& r : borrowedRows()) {
-    auto source = std::find_if(all.begin(), all.end(), [&](const TableDefinition& d) { return d.name == r.fieldsOf; });
+    auto source =
+        std::find_if(all.begin(), all.end(), [&](const TableDefinition& d) { return d.name == r.fieldsOf; });
     all.push_back(TableDefinition{r.name, source->fields, toTags(r.tags)});
   }
   return all;

@@ -15,11 +15,15 @@ TEST(TableDefinitions, FieldCountsAndOrderOfTheMainTables) {
     const char* last;
   };
   const Case cases[] = {
-      {"HAWB", 222, "Order_Num", "WRate_Mis4"},    {"CUSTOMER", 127, "Cust_Num", "ZIP"},
-      {"COMPANY", 51, "Link", "WBPtrName"},        {"AGENTS", 31, "AirPort", "ZIP"},
-      {"HAWBIMPO", 84, "Order_Num", "WRate_Af"},   {"DIALDAT", 94, "Order_Num", "Air_TrNum"},
+      {"HAWB", 222, "Order_Num", "WRate_Mis4"},
+      {"CUSTOMER", 127, "Cust_Num", "ZIP"},
+      {"COMPANY", 51, "Link", "WBPtrName"},
+      {"AGENTS", 31, "AirPort", "ZIP"},
+      {"HAWBIMPO", 84, "Order_Num", "WRate_Af"},
+      {"DIALDAT", 94, "Order_Num", "Air_TrNum"},
       {"VANTREL_SCHEDULE", 55, "AUTO_START", "XML_REMOTE"},
-      {"hawbti.dbf", 222, "Order_Num", "WRate_Mis4"}, {"_IMPCUST", 127, "Cust_Num", "ZIP"},
+      {"hawbti.dbf", 222, "Order_Num", "WRate_Mis4"},
+      {"_IMPCUST", 127, "Cust_Num", "ZIP"},
   };
   for (const Case& c : cases) {
     const engine::TableDefinition* d = findTableDefinition(c.table);

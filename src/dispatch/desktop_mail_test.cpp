@@ -8,8 +8,8 @@
 #include <QUrl>
 #include <QUrlQuery>
 
-#include "testing/smtp_sink_fixture.h"
 #include "dispatch/web_address.h"
+#include "testing/smtp_sink_fixture.h"
 #include "testing/temp_folder.h"
 
 namespace vantrel::dispatch {

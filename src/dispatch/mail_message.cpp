@@ -10,8 +10,8 @@
 #include <sstream>
 
 #include "dispatch/mime_encoding.h"
-#include "engine/text.h"
 #include "dispatch/web_address.h"
+#include "engine/text.h"
 
 namespace vantrel::dispatch {
 namespace {
@@ -247,7 +247,8 @@ MailAddress parseAddress(std::string_view text, std::string_view what) {
   size_t open = entry.rfind('<');
   if (!entry.empty() && entry.back() == '>' && open != std::string_view::npos) {
     result.displayName = unquotedName(engine::trimmedView(entry.substr(0, open), kBlanks));
-    result.address = std::string(engine::trimmedView(entry.substr(open + 1, entry.size() - open - 2), kBlanks));
+    result.address =
+        std::string(engine::trimmedView(entry.substr(open + 1, entry.size() - open - 2), kBlanks));
   } else {
     result.address = std::string(entry);
   }

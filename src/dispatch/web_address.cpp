@@ -44,7 +44,8 @@ void addStop(std::vector<QueryItem>& query, const std::string& prefix, const Tra
       {"StartDateTime", &stop.date},
       {"EndDateTime", &stop.date},
   };
-  for (const auto& [key, value] : fields) query.push_back({prefix + key, std::string(engine::trimmedView(*value, kBlanks))});
+  for (const auto& [key, value] : fields)
+    query.push_back({prefix + key, std::string(engine::trimmedView(*value, kBlanks))});
 }
 
 }  // namespace

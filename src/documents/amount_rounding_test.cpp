@@ -57,9 +57,11 @@ std::string thousandthsText(int64_t thousandths, int places) {
 // all cent endings, each also negative, and the ones that have gone wrong.
 std::vector<Amount> amounts() {
   std::vector<Amount> out = {
-      {"262198.095", "262198.10"}, {"-262198.095", "-262198.10"}, {"1.005", "1.01"},
-      {"-1.005", "-1.01"},         {"2.675", "2.68"},             {"0.005", "0.01"},
-      {"-0.005", "-0.01"},         {"1999999.995", "2000000.00"}, {"0.000", "0.00"},
+      {"262198.095", "262198.10"}, {"-262198.095", "-262198.10"},
+      {"1.005", "1.01"},           {"-1.005", "-1.01"},
+      {"2.675", "2.68"},           {"0.005", "0.01"},
+      {"-0.005", "-0.01"},         {"1999999.995", "2000000.00"},
+      {"0.000", "0.00"},
   };
   for (int64_t cents = 0; cents < 200000000; cents += 99991) {
     for (int64_t sign : {1, -1}) {
@@ -93,8 +95,9 @@ TEST(AmountRounding, StoredShownPrintedAndExportedAmountsAgree) {
   }
 
   // vantrelctl works the amount out again (twice of it halved is the same double) and prints it.
-  testing::ProcessResult sql = testing::runProcess(
-      testing::builtProgram("vantrelctl"), {"sql", folder.path(), "SELECT SEQ, TWICE * 0.5 AS AMOUNT FROM AMOUNTS"});
+  testing::ProcessResult sql =
+      testing::runProcess(testing::builtProgram("vantrelctl"),
+                          {"sql", folder.path(), "SELECT SEQ, TWICE * 0.5 AS AMOUNT FROM AMOUNTS"});
   ASSERT_EQ(sql.exitCode, 0) << sql.err;
   std::map<size_t, std::string> exported;
   std::istringstream lines(sql.out);

@@ -1,5 +1,4 @@
 #include "documents/report_definition.h"
-#include "engine/text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "engine/text.h"
 
 namespace vantrel::documents {
 namespace {

@@ -145,11 +145,11 @@ class Cursor {
   void last();
   void next();
   void prior();
-  bool eof() const;  // moved past the last record, or the view is empty
-  bool bof() const;  // moved before the first record, or the view is empty
-  bool hasRecord() const;  // a current record exists
+  bool eof() const;               // moved past the last record, or the view is empty
+  bool bof() const;               // moved before the first record, or the view is empty
+  bool hasRecord() const;         // a current record exists
   uint32_t recordNumber() const;  // 1-based physical number; 0 when none
-  uint64_t recordCount();          // visible records (may scan under a filter)
+  uint64_t recordCount();         // visible records (may scan under a filter)
   // Visits the visible records of the view in record order rather than the
   // view's, reading neighbours in blocks instead of one read each: for sums
   // and counts over a tag range, where the order does not matter. `visit`
@@ -170,7 +170,7 @@ class Cursor {
   // Locks the current record (without waiting), re-reads it and enters
   // kEdit. Returns false when another user holds the lock.
   bool tryEdit();
-  void edit();  // tryEdit, throwing kRecordLocked when refused
+  void edit();    // tryEdit, throwing kRecordLocked when refused
   void append();  // blank record in the buffer, kInsert; runs newRecord
   void insert();  // same as append: DBF tables have no insert position
   // Writes the buffer, keeps every tag up to date, releases the record lock.

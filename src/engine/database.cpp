@@ -33,7 +33,7 @@ struct Database::Impl {
   FileSystem& fs;
   std::map<std::string, std::weak_ptr<TableHandle>> open;  // by .DBF path
   std::map<std::string, TableDefinition> known;            // by upper-case table name
-  bool journalsChecked = false;  // interrupted jobs of dead processes undone
+  bool journalsChecked = false;                            // interrupted jobs of dead processes undone
   bool checkOnly = false;
 
   Impl(std::string d, FileSystem& f) : dir(std::move(d)), fs(f) {}
@@ -203,7 +203,7 @@ std::unique_ptr<Cursor> Database::query(std::string_view sql, const Params& para
 }
 
 std::pair<std::unique_ptr<Cursor>, std::unique_ptr<Cursor>> Database::queryTwice(std::string_view sql,
-                                                                                const Params& params) {
+                                                                                 const Params& params) {
   auto cursors = sql::runQuery(*this, sql, params, 2);
   return {std::move(cursors[0]), std::move(cursors[1])};
 }

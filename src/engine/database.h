@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <utility>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/cursor.h"
@@ -69,8 +69,8 @@ class Database {
   // (same type, width and decimals) is put back; then the index is rebuilt
   // with the expected tags. kTableInUse while anyone has the table open.
   struct Repair {
-    uint32_t countBefore = 0;  // records the header counted
-    uint32_t countAfter = 0;   // records it counts now
+    uint32_t countBefore = 0;          // records the header counted
+    uint32_t countAfter = 0;           // records it counts now
     std::vector<std::string> renamed;  // "ORDEZ_NUM -> ORDER_NUM"
   };
   Repair repairTable(std::string_view table, const TableDefinition& expected);
@@ -81,7 +81,7 @@ class Database {
   // Two cursors over the one result of a query, each positioned on its own
   // (a window's cursor and the reader its grid paints with).
   std::pair<std::unique_ptr<Cursor>, std::unique_ptr<Cursor>> queryTwice(std::string_view sql,
-                                                                        const Params& params = {});
+                                                                         const Params& params = {});
   int64_t execute(std::string_view sql, const Params& params = {});
 
  private:

@@ -13,7 +13,7 @@ namespace vantrel::engine {
 
 class Date {
  public:
-  Date() = default;  // empty date
+  Date() = default;                                   // empty date
   static Date fromYmd(int year, int month, int day);  // throws kTypeMismatch if invalid
   static std::optional<Date> tryFromYmd(int year, int month, int day);
   // "20261213" or eight blanks (empty). Anything else yields nullopt.

@@ -1,10 +1,9 @@
 #include "engine/dbf_file.h"
 
-#include <cstring>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/dbf_format.h"
 #include "engine/error.h"
@@ -197,14 +196,16 @@ std::unique_ptr<DbfFile> DbfFile::open(FileSystem& fs, const std::string& path, 
 }
 
 uint32_t DbfFile::repairHeader(FileSystem& fs, const std::string& path,
-                               const std::vector<FieldDefinition>& expected, std::vector<std::string>& renamed) {
+                               const std::vector<FieldDefinition>& expected,
+                               std::vector<std::string>& renamed) {
   std::unique_ptr<File> file = fs.open(path, OpenMode::kReadWrite);
   if (!file->lock(dbf::kOpenLockOffset, 1, LockType::kExclusive, false))
     throw Error(ErrorCode::kTableInUse, "table " + path + " is open elsewhere");
   std::string head(dbf::kHeaderSize, '\0');
   head.resize(file->readAt(0, head.data(), head.size()));
   if (head.size() == dbf::kHeaderSize) {
-    uint32_t headerLength = get16(reinterpret_cast<const unsigned char*>(head.data()) + dbf::kHeaderLengthOffset);
+    uint32_t headerLength =
+        get16(reinterpret_cast<const unsigned char*>(head.data()) + dbf::kHeaderLengthOffset);
     head.resize(std::max(headerLength, dbf::kHeaderSize));
     head.resize(file->readAt(0, head.data(), head.size()));
   }
@@ -228,8 +229,8 @@ uint32_t DbfFile::repairHeader(FileSystem& fs, const std::string& path,
     const FieldDefinition& have = header.fields[i];
     const FieldDefinition& want = expected[i];
     if (sameName(have.name, want.name) || have.type != want.type || have.width != want.width ||
-        (have.type == FieldType::kNumeric && have.decimals != want.decimals) || expectedElsewhere(have.name) ||
-        want.name.size() > dbf::kNameSize)
+        (have.type == FieldType::kNumeric && have.decimals != want.decimals) ||
+        expectedElsewhere(have.name) || want.name.size() > dbf::kNameSize)
       continue;
     char name[dbf::kNameSize] = {};
     const std::string upper = asciiUpper(want.name);

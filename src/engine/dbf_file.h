@@ -45,7 +45,8 @@ class DbfFile {
   // takes the expected name back. Returns the count the header held
   // before; `renamed` gets "OLD -> NEW" for each name put back.
   static uint32_t repairHeader(FileSystem& fs, const std::string& path,
-                               const std::vector<FieldDefinition>& expected, std::vector<std::string>& renamed);
+                               const std::vector<FieldDefinition>& expected,
+                               std::vector<std::string>& renamed);
 
   // The header bytes of a table with these fields and this record count.
   static std::string encodeHeader(const std::vector<FieldDefinition>& fields, uint32_t recordCount,

@@ -17,22 +17,38 @@ std::string visibleMessage(const std::string& message) {
 
 const char* errorCodeName(ErrorCode code) {
   switch (code) {
-    case ErrorCode::kIo: return "i/o error";
-    case ErrorCode::kDiskFull: return "disk full";
-    case ErrorCode::kNotFound: return "not found";
-    case ErrorCode::kCorrupt: return "corrupt file";
-    case ErrorCode::kForeignIndex: return "foreign index file";
-    case ErrorCode::kInvalidDefinition: return "invalid definition";
-    case ErrorCode::kFieldNotFound: return "field not found";
-    case ErrorCode::kTypeMismatch: return "type mismatch";
-    case ErrorCode::kValueTooLong: return "value too long";
-    case ErrorCode::kTableInUse: return "table in use";
-    case ErrorCode::kRecordLocked: return "record locked";
-    case ErrorCode::kNotPositioned: return "no current record";
-    case ErrorCode::kInvalidState: return "invalid state";
-    case ErrorCode::kSyntax: return "syntax error";
-    case ErrorCode::kKeyExists: return "key exists";
-    case ErrorCode::kReadOnly: return "read only";
+    case ErrorCode::kIo:
+      return "i/o error";
+    case ErrorCode::kDiskFull:
+      return "disk full";
+    case ErrorCode::kNotFound:
+      return "not found";
+    case ErrorCode::kCorrupt:
+      return "corrupt file";
+    case ErrorCode::kForeignIndex:
+      return "foreign index file";
+    case ErrorCode::kInvalidDefinition:
+      return "invalid definition";
+    case ErrorCode::kFieldNotFound:
+      return "field not found";
+    case ErrorCode::kTypeMismatch:
+      return "type mismatch";
+    case ErrorCode::kValueTooLong:
+      return "value too long";
+    case ErrorCode::kTableInUse:
+      return "table in use";
+    case ErrorCode::kRecordLocked:
+      return "record locked";
+    case ErrorCode::kNotPositioned:
+      return "no current record";
+    case ErrorCode::kInvalidState:
+      return "invalid state";
+    case ErrorCode::kSyntax:
+      return "syntax error";
+    case ErrorCode::kKeyExists:
+      return "key exists";
+    case ErrorCode::kReadOnly:
+      return "read only";
   }
   return "error";
 }

@@ -13,7 +13,6 @@ bool isNameStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) ||
 bool isNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-
 // The word of a dotted operator (".AND.") starting at text[i] == '.', or ""
 // when the dot does not start one.
 std::string_view dottedWord(std::string_view text, size_t i) {

@@ -16,9 +16,9 @@ enum class LockType { kShared, kExclusive };
 
 enum class OpenMode {
   kReadOnly,
-  kReadWrite,   // existing file
-  kCreate,      // create, or truncate an existing file
-  kCreateNew,   // create; fails with kIo when the file exists
+  kReadWrite,  // existing file
+  kCreate,     // create, or truncate an existing file
+  kCreateNew,  // create; fails with kIo when the file exists
 };
 
 class File {

@@ -42,7 +42,8 @@ void putU64(std::string& out, uint64_t v) {
 
 uint64_t getLe(const std::string& in, size_t at, int bytes) {
   uint64_t v = 0;
-  for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(in[at + static_cast<size_t>(i)]);
+  for (int i = bytes - 1; i >= 0; --i)
+    v = (v << 8) | static_cast<unsigned char>(in[at + static_cast<size_t>(i)]);
   return v;
 }
 
@@ -79,7 +80,8 @@ struct StoredEntry {
 // The entries of a complete journal; nullopt when the trailer is missing
 // (its job died before changing anything).
 std::optional<std::vector<StoredEntry>> parseJournal(const std::string& path, const std::string& bytes) {
-  if (bytes.size() < kMagicSize + kTrailerSize || bytes.compare(0, kMagicSize, kMagic) != 0) return std::nullopt;
+  if (bytes.size() < kMagicSize + kTrailerSize || bytes.compare(0, kMagicSize, kMagic) != 0)
+    return std::nullopt;
   const size_t body = bytes.size() - kTrailerSize;
   if (bytes.compare(body, kMagicSize, kTrailerMagic) != 0) return std::nullopt;
   const uint64_t count = getLe(bytes, body + kMagicSize, 4);
@@ -88,7 +90,8 @@ std::optional<std::vector<StoredEntry>> parseJournal(const std::string& path, co
   std::vector<StoredEntry> entries;
   size_t at = kMagicSize;
   auto need = [&](size_t n) {
-    if (at + n > body) throw Error(ErrorCode::kCorrupt, "the journal " + path + " of an interrupted job is damaged");
+    if (at + n > body)
+      throw Error(ErrorCode::kCorrupt, "the journal " + path + " of an interrupted job is damaged");
   };
   for (uint64_t i = 0; i < count; ++i) {
     need(2);

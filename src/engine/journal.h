@@ -54,8 +54,8 @@ class Journal {
     uint64_t imageAt;  // where the journal file holds the record's image
   };
 
-  void openFile();      // creates the journal file and takes its lock
-  void writePending();  // appends what waits to the file
+  void openFile();          // creates the journal file and takes its lock
+  void writePending();      // appends what waits to the file
   void discard() noexcept;  // removes a journal that never began
 
   // Syncs every protected table, then removes the journal file.
@@ -65,10 +65,10 @@ class Journal {
   std::vector<Entry> m_entries;
   std::string m_path;
   std::unique_ptr<File> m_file;
-  std::string m_pending;    // bytes not yet written
-  uint64_t m_written = 0;   // bytes in the file
+  std::string m_pending;                     // bytes not yet written
+  uint64_t m_written = 0;                    // bytes in the file
   uint64_t m_sum = 14695981039346656037ull;  // checksum of the bytes written
-  bool m_open = false;  // begun and neither committed nor rolled back
+  bool m_open = false;                       // begun and neither committed nor rolled back
 };
 
 // Journal files in the folder: of running jobs, or of dead ones that the

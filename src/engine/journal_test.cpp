@@ -55,7 +55,8 @@ void seed(Database& db) {
 std::vector<uint32_t> rowsOf(Cursor& c, const std::string& order) {
   std::vector<uint32_t> out;
   c.setIndex("ORDER_NUM");
-  for (bool found = c.findKey({Value(order)}); found && !c.eof() && c.asString("ORDER_NUM") == order; c.next())
+  for (bool found = c.findKey({Value(order)}); found && !c.eof() && c.asString("ORDER_NUM") == order;
+       c.next())
     out.push_back(c.recordNumber());
   return out;
 }
@@ -71,8 +72,10 @@ void job(Database& db, const std::string& from, const std::string& to) {
   std::vector<uint32_t> lineRows = rowsOf(*lines, from);
   std::vector<uint32_t> goneRows = rowsOf(*deleted, "1006");
   std::vector<uint32_t> paidRows = rowsOf(*paid, "1007");
-  for (auto [c, rows] : {std::pair{orders.get(), &orderRows}, {lines.get(), &lineRows},
-                         {deleted.get(), &goneRows}, {paid.get(), &paidRows}})
+  for (auto [c, rows] : {std::pair{orders.get(), &orderRows},
+                         {lines.get(), &lineRows},
+                         {deleted.get(), &goneRows},
+                         {paid.get(), &paidRows}})
     for (uint32_t n : *rows) ASSERT_TRUE(c->lockRecord(n));
   Journal journal(db);
   journal.protect(*lines, lineRows);

@@ -38,10 +38,10 @@ struct Decimal {
 // (precision < 0: the shortest text that reads back as the same double).
 Decimal readDecimal(double magnitude, int precision) {
   char buffer[48];
-  const auto written = precision < 0
-                           ? std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific)
-                           : std::to_chars(buffer, buffer + sizeof buffer, magnitude,
-                                           std::chars_format::scientific, precision);
+  const auto written =
+      precision < 0 ? std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific)
+                    : std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific,
+                                    precision);
   Decimal d;
   const char* p = buffer;
   for (; p < written.ptr && *p != 'e'; ++p)

@@ -22,8 +22,8 @@ namespace {
 // nothing that could change errno before it is read.
 [[noreturn]] void throwErrno(const char* what, const std::string& path, int err) {
   ErrorCode code = (err == ENOSPC || err == EDQUOT) ? ErrorCode::kDiskFull
-                   : (err == ENOENT)                 ? ErrorCode::kNotFound
-                                                     : ErrorCode::kIo;
+                   : (err == ENOENT)                ? ErrorCode::kNotFound
+                                                    : ErrorCode::kIo;
   throw Error(code, std::string(what) + " " + path + ": " + std::strerror(err));
 }
 
@@ -113,10 +113,18 @@ class PosixFileSystem final : public FileSystem {
   std::unique_ptr<File> open(const std::string& path, OpenMode mode) override {
     int flags = O_CLOEXEC;
     switch (mode) {
-      case OpenMode::kReadOnly: flags |= O_RDONLY; break;
-      case OpenMode::kReadWrite: flags |= O_RDWR; break;
-      case OpenMode::kCreate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
-      case OpenMode::kCreateNew: flags |= O_RDWR | O_CREAT | O_EXCL; break;
+      case OpenMode::kReadOnly:
+        flags |= O_RDONLY;
+        break;
+      case OpenMode::kReadWrite:
+        flags |= O_RDWR;
+        break;
+      case OpenMode::kCreate:
+        flags |= O_RDWR | O_CREAT | O_TRUNC;
+        break;
+      case OpenMode::kCreateNew:
+        flags |= O_RDWR | O_CREAT | O_EXCL;
+        break;
     }
     int fd = ::open(path.c_str(), flags, 0666);
     if (fd < 0) throwErrno("cannot open", path, errno);
@@ -170,9 +178,8 @@ class PosixFileSystem final : public FileSystem {
 
 bool equalsIgnoreCase(const std::string& a, const std::string& b) {
   return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-           return std::tolower(x) == std::tolower(y);
-         });
+         std::equal(a.begin(), a.end(), b.begin(),
+                    [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ class RecordLayout {
   const std::vector<FieldDefinition>& fields() const { return m_fields; }
   uint32_t offset(int i) const { return m_offsets[i]; }
   uint32_t recordLength() const { return m_recordLength; }  // deletion flag included
-  int fieldIndex(std::string_view name) const;  // any case; -1 when missing
+  int fieldIndex(std::string_view name) const;              // any case; -1 when missing
   // Raw bytes of field i within a record.
   std::string_view raw(const char* record, int i) const {
     return {record + m_offsets[i], static_cast<size_t>(m_fields[i].width)};

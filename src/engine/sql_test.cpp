@@ -416,7 +416,8 @@ TEST_F(SqlTest, ActiveCustomers) {
 // A window's cursor and its grid's reader share one result: each moves on
 // its own, and the rows outlive either of them.
 TEST_F(SqlTest, TwoCursorsOverOneResultMoveApart) {
-  auto [mine, reader] = db->queryTwice("SELECT CUST_NUM FROM CUSTOMER WHERE INACTIVE = FALSE ORDER BY CUST_NUM");
+  auto [mine, reader] =
+      db->queryTwice("SELECT CUST_NUM FROM CUSTOMER WHERE INACTIVE = FALSE ORDER BY CUST_NUM");
   mine->first();
   reader->last();
   EXPECT_EQ(mine->asString("CUST_NUM"), "ACME");

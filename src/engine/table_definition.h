@@ -24,8 +24,8 @@ struct FieldDefinition {
 };
 
 struct TagDefinition {
-  std::string name;        // at most 10 characters
-  std::string expression;  // key: fields, +, UPPER(), DTOS(), or a list "A;B;C"
+  std::string name;              // at most 10 characters
+  std::string expression;        // key: fields, +, UPPER(), DTOS(), or a list "A;B;C"
   bool caseInsensitive = false;  // every character part of the key in upper case
   bool descending = false;
   bool unique = false;

@@ -1,5 +1,7 @@
 // Holds on a table's files taken from outside a cursor, as other users'
 // opens see them.
+#include "engine/table_file_locks.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,7 +11,6 @@
 #include "engine/database.h"
 #include "engine/error.h"
 #include "engine/memory_file_system.h"
-#include "engine/table_file_locks.h"
 
 namespace vantrel::engine {
 namespace {

@@ -305,7 +305,8 @@ void TableHandle::openIndex(const TableDefinition* known, bool checkOnly) {
     if (m_keys[i].length() != m_index->tags()[i].keyLength) lengthsMatch = false;
   if (!lengthsMatch) {  // the table's fields changed width under the index
     if (checkOnly)
-      throw Error(ErrorCode::kCorrupt, "index file " + m_indexPath + " was made for other field widths: reindex it");
+      throw Error(ErrorCode::kCorrupt,
+                  "index file " + m_indexPath + " was made for other field widths: reindex it");
     HeaderLock lock(*m_dbf);
     replaceIndex(tags);
     return;
@@ -477,7 +478,8 @@ uint32_t TableHandle::appendLocked(const char* record) {
   // One whole record past the count is an append that died before it
   // counted, and is ours to reuse; more means the count is damaged, and the
   // next slot holds a record nobody may write over.
-  if (m_dbf->wholeRecordsInFile() > uint64_t{count} + 1) throw Error(ErrorCode::kCorrupt, hiddenRecordsText());
+  if (m_dbf->wholeRecordsInFile() > uint64_t{count} + 1)
+    throw Error(ErrorCode::kCorrupt, hiddenRecordsText());
   IndexWrite write(m_index.get());
   if (m_index) checkUniqueKeys(record);
   const uint32_t n = count + 1;
@@ -732,7 +734,8 @@ std::vector<std::string> TableHandle::verifyRecords() {
 
 std::vector<std::string> TableHandle::checkRecords(uint32_t count) {
   std::vector<std::string> problems;
-  if (m_dbf->wholeRecordsInFile() > uint64_t{count} + 1) problems.push_back(m_name + ": " + hiddenRecordsText());
+  if (m_dbf->wholeRecordsInFile() > uint64_t{count} + 1)
+    problems.push_back(m_name + ": " + hiddenRecordsText());
   const RecordLayout& layout = m_dbf->layout();
   // Past a few, more reports of the same kind say nothing new.
   constexpr int kReportsPerKind = 5;

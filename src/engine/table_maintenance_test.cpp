@@ -202,11 +202,14 @@ TEST_F(TableMaintenanceTest, AMiscountedHeaderIsReportedNeverWrittenOverAndRepai
         // One uncounted record is what an append that died before counting leaves.
         if (c.count < 19) {
           ASSERT_FALSE(problems.empty());
-          EXPECT_NE(problems.front().find("holds 20 records but its header counts " + std::to_string(c.count)),
-                    std::string::npos)
+          EXPECT_NE(
+              problems.front().find("holds 20 records but its header counts " + std::to_string(c.count)),
+              std::string::npos)
               << problems.front();
           const std::string before = fs.contents(path);
-          EXPECT_EQ(codeOf([&] { appendOrder(*orders, {"NEW", "X", Date(), 1.0, false, "X"}); }),
+          EXPECT_EQ(codeOf([&] {
+                      appendOrder(*orders, {"NEW", "X", Date(), 1.0, false, "X"});
+                    }),
                     ErrorCode::kCorrupt);
           EXPECT_EQ(fs.contents(path), before);
         }

@@ -76,8 +76,8 @@ TEST_F(DemoFolderTest, RecalculatingAnOrderChangesNoAmount) {
   company->first();
   ProfitRecalc recalc(*m_data, readRatingSettings(*company));
   engine::Cursor& order = m_data->acquire("Hawb", "ORDER_NUM");
-  const char* const money[] = {"WRATE_AF", "RATE_AF",   "WRATE_PU", "WRATE_DEL", "WRATE_MISC", "INV_AMT",
-                               "SHIP_COST", "AIR_CHARGE", "CCN_AMT",  "PROFIT"};
+  const char* const money[] = {"WRATE_AF", "RATE_AF",   "WRATE_PU",   "WRATE_DEL", "WRATE_MISC",
+                               "INV_AMT",  "SHIP_COST", "AIR_CHARGE", "CCN_AMT",   "PROFIT"};
   for (order.first(); !order.eof(); order.next()) {
     const std::string orderNum = order.asString("ORDER_NUM");
     std::map<std::string, double> before;
@@ -87,7 +87,8 @@ TEST_F(DemoFolderTest, RecalculatingAnOrderChangesNoAmount) {
     RecalcReport report = recalc.recalculate();
     ASSERT_EQ(report.outcome, RecalcOutcome::kPosted) << orderNum;
     EXPECT_TRUE(report.notices.empty()) << orderNum << ": " << report.notices.front();
-    for (const char* field : money) EXPECT_NEAR(order.asFloat(field), before[field], 0.001) << orderNum << " " << field;
+    for (const char* field : money)
+      EXPECT_NEAR(order.asFloat(field), before[field], 0.001) << orderNum << " " << field;
     EXPECT_EQ(order.asString("SCALE_AF"), scale) << orderNum;
     EXPECT_EQ(order.asString("RTYPE_AF"), source) << orderNum;
   }

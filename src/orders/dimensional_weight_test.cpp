@@ -53,11 +53,11 @@ TEST_F(DimensionsTest, ExtraRowsAndTheDialogsOkOnTheOrder) {
   for (auto [pcs, total] : {std::pair{2, 0}, std::pair{1, 999}}) {
     dims.append();
     testing::setFields(dims, {{"ORDER_NUM", "D1"},
-                     {"PCS", double(pcs)},
-                     {"LENGTH", 10.0},
-                     {"WIDTH", 10.0},
-                     {"HEIGHT", 10.0},
-                     {"TOTAL", double(total)}});
+                              {"PCS", double(pcs)},
+                              {"LENGTH", 10.0},
+                              {"WIDTH", 10.0},
+                              {"HEIGHT", 10.0},
+                              {"TOTAL", double(total)}});
     dims.post();
   }
   addRow("DIMS", {{"ORDER_NUM", "D2"}, {"PCS", 9.0}, {"LENGTH", 9.0}, {"WIDTH", 9.0}, {"HEIGHT", 9.0}});

@@ -15,7 +15,8 @@ OrderCounter::OrderCounter(engine::Cursor& company) : m_company(company) {}
 
 void OrderCounter::editCompanyRecord() {
   m_company.first();
-  if (!m_company.hasRecord()) throw engine::Error(engine::ErrorCode::kNotPositioned, "the company record is missing");
+  if (!m_company.hasRecord())
+    throw engine::Error(engine::ErrorCode::kNotPositioned, "the company record is missing");
   for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
     if (m_company.tryEdit()) return;
     std::this_thread::sleep_for(kLockPause);

@@ -1,7 +1,6 @@
 #include "orders/order_field_rules.h"
 
 #include <algorithm>
-
 #include <cctype>
 
 #include "db/party_lookup.h"
@@ -36,10 +35,10 @@ void useIndex(Cursor& c, std::string_view tag) {
 }  // namespace
 
 bool pricesOrderOnExit(std::string_view field) {
-  static const char* const kPricing[] = {"SCALE_AF",  "DIM_WEIGHT", "CCN_PRCT",   "AIR_COMPUT", "WRATE_AF",
-                                         "WRATE_PU",  "WRATE_DEL",  "WRATE_VAL",  "WRATE_MISC", "CNF_PIECES",
-                                         "CNF_WEIGHT", "CRG_WEIGHT", "SERV_REQU", "DEC_VALUE",  "COD_FEE",
-                                         "MILES"};
+  static const char* const kPricing[] = {"SCALE_AF",   "DIM_WEIGHT", "CCN_PRCT",   "AIR_COMPUT",
+                                         "WRATE_AF",   "WRATE_PU",   "WRATE_DEL",  "WRATE_VAL",
+                                         "WRATE_MISC", "CNF_PIECES", "CNF_WEIGHT", "CRG_WEIGHT",
+                                         "SERV_REQU",  "DEC_VALUE",  "COD_FEE",    "MILES"};
   const std::string upper = asciiUpper(field);
   return std::find(std::begin(kPricing), std::end(kPricing), upper) != std::end(kPricing);
 }
@@ -52,8 +51,8 @@ bool customerFlagged(const Cursor& order, Cursor& customers) {
 std::optional<std::string> fillFromZip(Cursor& order, Cursor& zips, AddressBlock block) {
   // A new order is filled from its customer; only later edits are helped.
   if (order.state() != CursorState::kEdit) return std::nullopt;
-  const db::ZipAddressFields fields{blockField(block, "ZIP"), blockField(block, "CITY"), blockField(block, "STATE"),
-                                    blockField(block, "CTRY")};
+  const db::ZipAddressFields fields{blockField(block, "ZIP"), blockField(block, "CITY"),
+                                    blockField(block, "STATE"), blockField(block, "CTRY")};
   switch (db::fillFromZip(zips, order, fields)) {
     case db::ZipFocus::kCity:
       return fields.city;

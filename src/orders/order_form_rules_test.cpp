@@ -52,9 +52,7 @@ TEST(OrderLockRuleTest, LockedByInvoiceOptionOrLowLevelWithOpenSectionsStillEdit
     OrderLock lock = decideOrderLock(facts);
     EXPECT_EQ(lock.locked, c.locked);
     // The user level is the reason that holds whatever the order.
-    EXPECT_EQ(lock.reason, !c.locked    ? ""
-                           : c.level < 2 ? kLockedForUserLevelText
-                                         : kLockedInvoicedText);
+    EXPECT_EQ(lock.reason, !c.locked ? "" : c.level < 2 ? kLockedForUserLevelText : kLockedInvoicedText);
 
     FieldLock lockedOrOpen = c.locked ? FieldLock::kReadOnly : FieldLock::kEditable;
     for (const char* field : {"PIK_NAME", "WRATE_AF", "AIR_AWBNUM", "CCN_AMT", "STATUS", "SPECIAL_IN"}) {

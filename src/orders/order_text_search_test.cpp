@@ -22,10 +22,10 @@ TEST(OrderTextSearch, FindsWhatTheTextSaysAndNothingElse) {
     const char* pickupName;
     const char* sat;
   };
-  const Order orders[] = {
-      {"1", "O'BRIEN CATERING", ""}, {"2", "100% COTTON MILLS", ""}, {"3", "1000 COTTON MILLS", ""},
-      {"4", "C:\\DOCK\\B", ""},      {"5", "A_B TRADING", ""},       {"6", "AXB TRADING", ""},
-      {"7", "o'brien east", "ORD"},  {"8", "PLAIN", ""}};
+  const Order orders[] = {{"1", "O'BRIEN CATERING", ""},  {"2", "100% COTTON MILLS", ""},
+                          {"3", "1000 COTTON MILLS", ""}, {"4", "C:\\DOCK\\B", ""},
+                          {"5", "A_B TRADING", ""},       {"6", "AXB TRADING", ""},
+                          {"7", "o'brien east", "ORD"},   {"8", "PLAIN", ""}};
   auto hawb = db->open("HAWB");
   for (const Order& o : orders) {
     hawb->append();

@@ -564,11 +564,11 @@ TEST_F(ProfitRecalcTest, SettingsAreReadFromTheCompanyRecord) {
   id[16] = 'L';  // 17: rates per lb
   id[26] = 'Y';  // 27: login screen
   testing::setFields(*company, {{"ID", id},
-                       {"FUEL_SCON", "T"},
-                       {"VAL_RATE", 0.75},
-                       {"AIR_TAX", 6.25},
-                       {"CO_DIM", 200.0},
-                       {"CO_DIMI", 170.0}});
+                                {"FUEL_SCON", "T"},
+                                {"VAL_RATE", 0.75},
+                                {"AIR_TAX", 6.25},
+                                {"CO_DIM", 200.0},
+                                {"CO_DIMI", 170.0}});
   company->post();
   RatingSettings s = readRatingSettings(*company);
   EXPECT_EQ(s.commissionBasis, 'P');

@@ -20,7 +20,9 @@ class RatingTest : public testing::DataFolderTest {
   }
 
   // Appends an order through the Hawb cursor and leaves it current.
-  void addOrder(const std::string& orderNum, const Fields& fields) { testing::addOrder(*m_hawb, orderNum, fields); }
+  void addOrder(const std::string& orderNum, const Fields& fields) {
+    testing::addOrder(*m_hawb, orderNum, fields);
+  }
 
   bool gotoOrder(const std::string& orderNum) { return m_hawb->findKey({engine::Value(orderNum)}); }
 

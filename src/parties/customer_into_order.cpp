@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "engine/cursor.h"
 #include "db/order_addresses.h"
 #include "db/party_lookup.h"
+#include "engine/cursor.h"
 
 namespace vantrel::parties {
 namespace {

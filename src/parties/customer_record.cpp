@@ -20,7 +20,8 @@ bool customerNameAllowed(std::string_view name) { return name.find('&') == std::
 
 bool saveCustomer(engine::Cursor& customer, ui::Prompt& prompt) {
   if (customer.state() == engine::CursorState::kInsert && !customer.isEmpty("CUST_NUM")) {
-    if (auto refusal = forbiddenCharacterMessage(engine::trimmed(customer.asString("CUST_NUM")), kCustomerWords)) {
+    if (auto refusal =
+            forbiddenCharacterMessage(engine::trimmed(customer.asString("CUST_NUM")), kCustomerWords)) {
       prompt.warning(*refusal);
       return false;
     }
@@ -35,10 +36,9 @@ bool saveCustomer(engine::Cursor& customer, ui::Prompt& prompt) {
   if (customer.state() != engine::CursorState::kBrowse) return false;
   if (!customer.hasRecord() || !same(customer.asString("BILL_NAME"))) return true;
   customer.edit();
-  static constexpr const char* kBilling[][2] = {{"NAME", "BILL_NAME"},     {"ATTENTION", "BILL_OTHER"},
-                                                {"ADDRESS", "BILL_STR"},   {"CITY_ST", "BILL_CITY"},
-                                                {"STATE", "BILL_STATE"},   {"ZIP", "BILL_ZIP"},
-                                                {"COUNTRY", "BILL_CTRY"}};
+  static constexpr const char* kBilling[][2] = {
+      {"NAME", "BILL_NAME"},   {"ATTENTION", "BILL_OTHER"}, {"ADDRESS", "BILL_STR"}, {"CITY_ST", "BILL_CITY"},
+      {"STATE", "BILL_STATE"}, {"ZIP", "BILL_ZIP"},         {"COUNTRY", "BILL_CTRY"}};
   for (const auto& pair : kBilling) customer.setString(pair[1], customer.asString(pair[0]));
   customer.post();
   return true;
@@ -47,15 +47,15 @@ bool saveCustomer(engine::Cursor& customer, ui::Prompt& prompt) {
 bool copyTariffs(engine::Cursor& customer, engine::Cursor& source, const std::string& sourceNumber,
                  ui::Prompt& prompt) {
   source.setIndex("CUST_NUM");
-  if (!source.findKey({engine::Value(padKey(sourceNumber))}) ||
-      source.asString("CUST_NUM") != sourceNumber) {
+  if (!source.findKey({engine::Value(padKey(sourceNumber))}) || source.asString("CUST_NUM") != sourceNumber) {
     prompt.warning("Could not find Customer # " + sourceNumber);
     return false;
   }
   std::vector<std::string> fields = {"FUELCHRATE"};
   for (const char* family : kTariffFamilies) fields.push_back(std::string("T_") + family + "_MIN");
   for (int zone = 1; zone <= 9; ++zone) {
-    for (const char* family : kTariffFamilies) fields.push_back(std::string("T_") + family + "_Z_" + std::to_string(zone));
+    for (const char* family : kTariffFamilies)
+      fields.push_back(std::string("T_") + family + "_Z_" + std::to_string(zone));
     fields.push_back("T_ZIP_Z_" + std::to_string(zone));
     fields.push_back("T_LBL_Z_" + std::to_string(zone));
   }

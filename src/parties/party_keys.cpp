@@ -31,8 +31,8 @@ std::optional<std::string> checkedKey(std::string_view text, const PartyWords& w
 
 const PartyWords kCustomerWords{"Cannot Add a blank Customer #. Please enter something in the search box.",
                                 "Customer Number", "Customer Already Exists! - Select a New Number"};
-const PartyWords kAgentWords{"Cannot Add a blank Agent. Please enter something in the search box.", "Agent Code",
-                             "Agent Already Exists! - Select a New Number"};
+const PartyWords kAgentWords{"Cannot Add a blank Agent. Please enter something in the search box.",
+                             "Agent Code", "Agent Already Exists! - Select a New Number"};
 
 std::string padKey(std::string_view key, size_t width) {
   std::string padded(key);
@@ -49,7 +49,8 @@ std::optional<std::string> forbiddenCharacterMessage(std::string_view key, const
   return std::nullopt;
 }
 
-AddResult addCustomer(engine::Cursor& customers, std::string_view text, ui::Prompt& prompt, std::string& key) {
+AddResult addCustomer(engine::Cursor& customers, std::string_view text, ui::Prompt& prompt,
+                      std::string& key) {
   const auto typed = checkedKey(text, kCustomerWords, prompt);
   if (!typed) return AddResult::kRefusedText;
   customers.setIndex("CUST_NUM");

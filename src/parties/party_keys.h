@@ -38,9 +38,9 @@ std::optional<std::string> forbiddenCharacterMessage(std::string_view key, const
 
 // The outcome of an add from a search box.
 enum class AddResult {
-  kAdded,           // the record is appended; the search ends with Yes
-  kRefusedText,     // empty or forbidden character: the caller empties and focuses the box
-  kAlreadyExists,   // the key is taken; the box keeps its text
+  kAdded,          // the record is appended; the search ends with Yes
+  kRefusedText,    // empty or forbidden character: the caller empties and focuses the box
+  kAlreadyExists,  // the key is taken; the box keeps its text
 };
 
 // Adds a customer from the search box text: trims it, checks it, looks up

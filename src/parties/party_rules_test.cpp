@@ -3,8 +3,8 @@
 #include "parties/customer_into_order.h"
 #include "parties/customer_record.h"
 #include "parties/customer_search_rules.h"
-#include "parties/party_keys.h"
 #include "parties/parties_fixture.h"
+#include "parties/party_keys.h"
 
 namespace vantrel::parties {
 namespace {
@@ -55,8 +55,8 @@ TEST(CustomerNameTest, OnlyANameWithAnAmpersandIsRefused) {
   const struct {
     const char* name;
     bool allowed;
-  } cases[] = {{"ACME FREIGHT", true}, {"", true},         {"O'BRIEN + SONS / CO. #2", true},
-               {"AT&T", false},        {"&", false},       {"TOOL AND DIE &", false}};
+  } cases[] = {{"ACME FREIGHT", true}, {"", true},   {"O'BRIEN + SONS / CO. #2", true},
+               {"AT&T", false},        {"&", false}, {"TOOL AND DIE &", false}};
   for (const auto& c : cases) EXPECT_EQ(customerNameAllowed(c.name), c.allowed) << c.name;
 }
 
@@ -70,7 +70,8 @@ TEST_F(AddPartyTest, ACustomerIsAddedPostedWithBillNameSameUnlessTheTextIsRefuse
     AddResult result;
     const char* message;
   } refused[] = {
-      {"   ", AddResult::kRefusedText, "Cannot Add a blank Customer #. Please enter something in the search box."},
+      {"   ", AddResult::kRefusedText,
+       "Cannot Add a blank Customer #. Please enter something in the search box."},
       {"NEW 1", AddResult::kRefusedText, "Customer Number cannot have blank character!"},
       {"NEW/1", AddResult::kRefusedText, "Customer Number cannot have character /"},
       {" ACME ", AddResult::kAlreadyExists, "Customer Already Exists! - Select a New Number"},
@@ -118,14 +119,13 @@ class CustomerIntoOrderTest : public PartiesTest {
   void SetUp() override {
     PartiesTest::SetUp();
     addRow("AGENTS", {{"AIRPORT", "ORD"}, {"NAME", "CHICAGO CARTAGE"}, {"PHONE", "312-555-0100"}});
-    Fields customer = {{"CUST_NUM", "ACME"},      {"NAME", "ACME FREIGHT"},    {"ATTENTION", "PAT LEE"},
-                       {"ADDRESS", "1 MAIN ST"},  {"ADDRESS2", "DOCK 4"},      {"CITY_ST", "CHICAGO"},
-                       {"STATE", "IL"},           {"ZIP", "60601"},            {"COUNTRY", "USA"},
-                       {"PHONE", "312-555-0199"}, {"BILL_NAME", "ACME AP"},    {"BILL_OTHER", "JO"},
-                       {"BILL_STR", "9 LAKE"},    {"BILL_CITY", "EVANSTON"},   {"BILL_STATE", "IL"},
-                       {"BILL_ZIP", "60201"},     {"BILL_CTRY", "USA"},        {"CODE", "JDS"},
-                       {"COMMODITY", "PARTS"},    {"SAT", "CHI"},              {"DFLT_AGENT", "ORD"},
-                       {"FUELCHRATE", 12.5}};
+    Fields customer = {
+        {"CUST_NUM", "ACME"},   {"NAME", "ACME FREIGHT"},  {"ATTENTION", "PAT LEE"}, {"ADDRESS", "1 MAIN ST"},
+        {"ADDRESS2", "DOCK 4"}, {"CITY_ST", "CHICAGO"},    {"STATE", "IL"},          {"ZIP", "60601"},
+        {"COUNTRY", "USA"},     {"PHONE", "312-555-0199"}, {"BILL_NAME", "ACME AP"}, {"BILL_OTHER", "JO"},
+        {"BILL_STR", "9 LAKE"}, {"BILL_CITY", "EVANSTON"}, {"BILL_STATE", "IL"},     {"BILL_ZIP", "60201"},
+        {"BILL_CTRY", "USA"},   {"CODE", "JDS"},           {"COMMODITY", "PARTS"},   {"SAT", "CHI"},
+        {"DFLT_AGENT", "ORD"},  {"FUELCHRATE", 12.5}};
     for (int i = 1; i <= 6; ++i) {
       customer.emplace_back("SPECIAL_" + std::to_string(i), "S" + std::to_string(i));
       customer.emplace_back("REMARK_" + std::to_string(i), "R" + std::to_string(i));

@@ -1,7 +1,7 @@
 #include "ui/bound_control.h"
 
-#include <QAbstractScrollArea>
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QCoreApplication>
 #include <QFormLayout>
 #include <QKeyEvent>

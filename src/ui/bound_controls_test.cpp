@@ -11,11 +11,11 @@
 
 #include "engine/date.h"
 #include "engine/error.h"
+#include "testing/widget_fixture.h"
 #include "ui/bound_choices.h"
 #include "ui/bound_edits.h"
 #include "ui/data_source.h"
 #include "ui/scripted_prompt.h"
-#include "testing/widget_fixture.h"
 
 namespace vantrel::ui {
 namespace {
@@ -205,8 +205,8 @@ TEST_F(BoundControlsTest, DateBoxTakesTodayOnF8AndEmptyOrTypedDates) {
 
   replaceText(since, "13/45/2026");
   tabTo(*name);
-  EXPECT_EQ(prompt.texts(),
-            std::vector<std::string>{"'13/45/2026' is not a valid date for SINCE. Type the date as mm/dd/yyyy."});
+  EXPECT_EQ(prompt.texts(), std::vector<std::string>{
+                                "'13/45/2026' is not a valid date for SINCE. Type the date as mm/dd/yyyy."});
   EXPECT_EQ(since->text(), "13/45/2026");  // the input stays for correcting
   EXPECT_TRUE(since->hasPendingChange());
   EXPECT_EQ(cursor->asString("SINCE"), "");
@@ -376,7 +376,8 @@ TEST_F(BoundControlsTest, ARefusedTextIsToldOnceEachTimeTheBoxIsLeft) {
   const Case cases[] = {
       {balance, "12a", "'12a' is not a valid number for Balance."},
       {balance, "99999999999", "Balance takes at most 9 digits before the decimal point"},
-      {since, "02/31/2025", "'02/31/2025' is not a valid date for Customer Since. Type the date as mm/dd/yyyy."},
+      {since, "02/31/2025",
+       "'02/31/2025' is not a valid date for Customer Since. Type the date as mm/dd/yyyy."},
       {pieces, "1.2.3", "'1.2.3' is not a valid number for PIECES."},
   };
   for (const Case& c : cases) {
@@ -429,8 +430,8 @@ TEST_F(BoundControlsTest, TheWheelOverAControlWithoutTheFocusScrollsTheForm) {
     QWidget* receiver;  // where the window system delivers the wheel
   };
   const Case cases[] = {
-      {"drop-down", status, status},   {"check box", inactive, inactive}, {"memo", notes, notes->viewport()},
-      {"date box", since, since},      {"number box", balance, balance},  {"text box", name, name},
+      {"drop-down", status, status}, {"check box", inactive, inactive}, {"memo", notes, notes->viewport()},
+      {"date box", since, since},    {"number box", balance, balance},  {"text box", name, name},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -453,8 +454,8 @@ TEST_F(BoundControlsTest, TheWheelOverAControlWithoutTheFocusScrollsTheForm) {
 
   // With the focus, the wheel is the drop-down's own again.
   status->setFocus();
-  QWheelEvent wheel(QPointF(5, 5), status->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
-                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QWheelEvent wheel(QPointF(5, 5), status->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
   QApplication::sendEvent(status, &wheel);
   EXPECT_EQ(status->currentText(), "Picked Up");
   EXPECT_EQ(cursor->asString("STATUS"), "P");

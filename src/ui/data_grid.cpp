@@ -9,10 +9,10 @@
 #include <QWheelEvent>
 #include <algorithm>
 
+#include "engine/text.h"
 #include "ui/data_source.h"
 #include "ui/field_text.h"
 #include "ui/prompt.h"
-#include "engine/text.h"
 
 namespace vantrel::ui {
 
@@ -136,7 +136,8 @@ DataGrid::DataGrid(DataSource& source, engine::Cursor& reader, std::vector<GridC
     ColumnFit fit;
     fit.follows = column.width <= 0;
     fit.least = captionMetrics.horizontalAdvance(column.caption) + 16;
-    fit.most = std::max(m_view->fontMetrics().horizontalAdvance(QString(chars, QLatin1Char('0'))) + 16, fit.least);
+    fit.most =
+        std::max(m_view->fontMetrics().horizontalAdvance(QString(chars, QLatin1Char('0'))) + 16, fit.least);
     m_view->setColumnWidth(static_cast<int>(i), fit.follows ? fit.least : fit.most);
     m_fits.push_back(fit);
   }

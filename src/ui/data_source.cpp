@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "engine/text.h"
 #include "ui/bound_control.h"
 #include "ui/field_text.h"
 #include "ui/prompt.h"
-#include "engine/text.h"
 
 namespace vantrel::ui {
 

@@ -11,10 +11,10 @@
 #include <functional>
 #include <type_traits>
 
+#include "testing/widget_fixture.h"
 #include "ui/bound_edits.h"
 #include "ui/data_source.h"
 #include "ui/scripted_prompt.h"
-#include "testing/widget_fixture.h"
 
 namespace vantrel::ui {
 namespace {

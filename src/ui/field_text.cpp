@@ -122,7 +122,8 @@ namespace {
 std::string digitsLimit(const engine::FieldDefinition& field, std::string_view caption, bool negative) {
   // The sign and the decimal point take places of the field's width.
   int digits = field.width - (field.decimals > 0 ? field.decimals + 1 : 0) - (negative ? 1 : 0);
-  std::string text = std::string(caption) + " takes at most " + std::to_string(std::max(digits, 0)) + " digits";
+  std::string text =
+      std::string(caption) + " takes at most " + std::to_string(std::max(digits, 0)) + " digits";
   if (field.decimals > 0) text += " before the decimal point";
   if (negative) text += " below zero";
   return text;
@@ -146,8 +147,8 @@ void storeTyped(engine::Cursor& cursor, const engine::FieldDefinition& field, st
         if (field.type == engine::FieldType::kNumeric)
           throw engine::Error(e.code(), quoted + " is not a valid number for " + name + ".");
         if (field.type == engine::FieldType::kDate)
-          throw engine::Error(e.code(), quoted + " is not a valid date for " + name +
-                                            ". Type the date as mm/dd/yyyy.");
+          throw engine::Error(e.code(),
+                              quoted + " is not a valid date for " + name + ". Type the date as mm/dd/yyyy.");
         throw;
       case engine::ErrorCode::kValueTooLong:
         if (field.type == engine::FieldType::kNumeric)

@@ -106,7 +106,8 @@ TEST(FieldTextTest, RefusedInputIsToldWithTheCaptionNotTheEnginesTerms) {
       {"CNF_PIECES", "Pieces", " 12x ", "'12x' is not a valid number for Pieces."},
       {"WEIGHT", "Weight", "123456", "Weight takes at most 5 digits before the decimal point"},
       {"WEIGHT", "Weight", "12345.5", nullptr},
-      {"DUE", "Due Date", "02/31/2025", "'02/31/2025' is not a valid date for Due Date. Type the date as mm/dd/yyyy."},
+      {"DUE", "Due Date", "02/31/2025",
+       "'02/31/2025' is not a valid date for Due Date. Type the date as mm/dd/yyyy."},
       {"DUE", "Due Date", "02/28/2025", nullptr},
       {"NOTE", "Note", "plain text", nullptr},
   };

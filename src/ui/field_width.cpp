@@ -29,11 +29,13 @@ int fieldDisplayChars(const engine::FieldDefinition& field) {
 int lineEditWidthFor(const QLineEdit& box, int chars, bool digits) {
   const QFontMetrics metrics = box.fontMetrics();
   // One character more than the field holds: the caret and a little air.
-  const int text = metrics.horizontalAdvance(QString(chars + 1, digits ? QLatin1Char('0') : QLatin1Char('N')));
+  const int text =
+      metrics.horizontalAdvance(QString(chars + 1, digits ? QLatin1Char('0') : QLatin1Char('N')));
   const QMargins margins = box.textMargins();
   QStyleOptionFrame option;
   option.initFrom(&box);
-  option.lineWidth = box.hasFrame() ? box.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &box) : 0;
+  option.lineWidth =
+      box.hasFrame() ? box.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &box) : 0;
   const QSize content(text + margins.left() + margins.right(), metrics.height());
   return box.style()->sizeFromContents(QStyle::CT_LineEdit, &option, content, &box).width();
 }

@@ -9,6 +9,7 @@
 #include <QToolButton>
 
 #include "engine/error.h"
+#include "testing/widget_fixture.h"
 #include "ui/bound_choices.h"
 #include "ui/bound_edits.h"
 #include "ui/bound_form.h"
@@ -16,7 +17,6 @@
 #include "ui/record_dialog.h"
 #include "ui/record_navigator.h"
 #include "ui/scripted_prompt.h"
-#include "testing/widget_fixture.h"
 
 namespace vantrel::ui {
 namespace {

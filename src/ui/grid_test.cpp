@@ -11,11 +11,11 @@
 #include "engine/file_system.h"
 #include "engine/memory_file_system.h"
 #include "engine/text.h"
+#include "testing/widget_fixture.h"
 #include "ui/data_grid.h"
 #include "ui/data_source.h"
 #include "ui/field_text.h"
 #include "ui/scripted_prompt.h"
-#include "testing/widget_fixture.h"
 
 namespace vantrel::ui {
 namespace {

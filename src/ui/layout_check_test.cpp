@@ -11,12 +11,12 @@
 #include <QVBoxLayout>
 #include <functional>
 
+#include "testing/widget_fixture.h"
 #include "ui/bound_choices.h"
 #include "ui/bound_edits.h"
 #include "ui/bound_form.h"
 #include "ui/data_source.h"
 #include "ui/scripted_prompt.h"
-#include "testing/widget_fixture.h"
 
 namespace vantrel::ui {
 namespace {
@@ -119,23 +119,22 @@ TEST_F(LayoutCheckTest, FindsControlsOutsideCutOffOrOverlapping) {
 
 // Boxes as wide as what their field holds, whatever the window's width.
 TEST_F(LayoutCheckTest, BoxesAreAsWideAsTheirFieldAndAreNotStretched) {
-  BoundForm form(*source,
-                 {{"CUST_NUM", "Number"},
-                  {"NAME", "Name"},
-                  {"STATUS", "Status"},
-                  {"BALANCE", "Balance"},
-                  {"SINCE", "Since"},
-                  {"NOTES", "Notes"}});
+  BoundForm form(*source, {{"CUST_NUM", "Number"},
+                           {"NAME", "Name"},
+                           {"STATUS", "Status"},
+                           {"BALANCE", "Balance"},
+                           {"SINCE", "Since"},
+                           {"NOTES", "Notes"}});
   for (int width : {400, 1280}) {
     SCOPED_TRACE(width);
     form.resize(width, 300);
     form.show();
     QApplication::processEvents();
     auto w = [&](const char* field) { return form.widget(field)->width(); };
-    EXPECT_LT(w("CUST_NUM"), w("NAME"));      // C8 against C30
-    EXPECT_LT(w("STATUS"), w("NAME"));        // C10
-    EXPECT_LE(w("NAME"), w("NOTES"));         // C30 against C40
-    EXPECT_LT(w("SINCE"), w("NAME"));         // mm/dd/yyyy
+    EXPECT_LT(w("CUST_NUM"), w("NAME"));  // C8 against C30
+    EXPECT_LT(w("STATUS"), w("NAME"));    // C10
+    EXPECT_LE(w("NAME"), w("NOTES"));     // C30 against C40
+    EXPECT_LT(w("SINCE"), w("NAME"));     // mm/dd/yyyy
     EXPECT_EQ(w("NAME"), form.widget("NAME")->sizeHint().width());
     // The name shows 30 capitals whole.
     auto* name = static_cast<QLineEdit*>(form.widget("NAME"));

@@ -5,10 +5,10 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "testing/widget_fixture.h"
 #include "ui/data_grid.h"
 #include "ui/data_source.h"
 #include "ui/scripted_prompt.h"
-#include "testing/widget_fixture.h"
 
 namespace vantrel::ui {
 namespace {

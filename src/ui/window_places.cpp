@@ -77,6 +77,8 @@ bool restoreMainWindow(QWidget& window) {
   return !geometry.isEmpty() && window.restoreGeometry(geometry);
 }
 
-void saveMainWindow(const QWidget& window) { userSettings().setValue("MainWindow/geometry", window.saveGeometry()); }
+void saveMainWindow(const QWidget& window) {
+  userSettings().setValue("MainWindow/geometry", window.saveGeometry());
+}
 
 }  // namespace vantrel::ui

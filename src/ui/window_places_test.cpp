@@ -67,7 +67,8 @@ TEST(WindowPlacesTest, AChildOpensAtItsContentsSizeThenWhereItsUserLeftIt) {
 
   EXPECT_EQ(open(*area, "Orders", "ANNA")->geometry(), QRect(60, 40, 600, 420));
   EXPECT_NE(open(*area, "Orders", "BEN")->geometry(), QRect(60, 40, 600, 420)) << "another user's place";
-  EXPECT_NE(open(*area, "Customers", "ANNA")->geometry(), QRect(60, 40, 600, 420)) << "another window's place";
+  EXPECT_NE(open(*area, "Customers", "ANNA")->geometry(), QRect(60, 40, 600, 420))
+      << "another window's place";
 
   // A smaller main window keeps the remembered place inside it.
   area->closeAllSubWindows();

@@ -8,21 +8,21 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <functional>
 #include <map>
 #include <set>
 
 #include "engine/error.h"
+#include "testing/widget_fixture.h"
 #include "ui/bound_form.h"
 #include "ui/cursor_lease.h"
 #include "ui/data_source.h"
 #include "ui/record_navigator.h"
 #include "ui/scripted_prompt.h"
 #include "ui/snapshot.h"
-#include "testing/widget_fixture.h"
 #include "ui/window_manager.h"
 
 namespace vantrel::ui {

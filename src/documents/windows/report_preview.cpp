@@ -3,10 +3,10 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFileDialog>
-#include <QLabel>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPrintDialog>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -24,13 +24,17 @@ namespace vantrel::documents {
 namespace {
 
 constexpr double kScreenDpi = 96.0;  // 100 %
-constexpr std::array<int, 15> kZoomSteps = {25, 33, 50, 67, 75, 90, 100, 110, 125, 150, 175, 200, 250, 300, 400};
+constexpr std::array<int, 15> kZoomSteps = {25,  33,  50,  67,  75,  90,  100, 110,
+                                            125, 150, 175, 200, 250, 300, 400};
 
 }  // namespace
 
 ReportPreview::ReportPreview(JobFactory makeJob, const QString& title, int copies, ui::Prompt& prompt,
                              QWidget* parent)
-    : QWidget(parent, Qt::Window), m_makeJob(std::move(makeJob)), m_copies(std::max(1, copies)), m_prompt(prompt) {
+    : QWidget(parent, Qt::Window),
+      m_makeJob(std::move(makeJob)),
+      m_copies(std::max(1, copies)),
+      m_prompt(prompt) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(title);
   m_job = m_makeJob();
@@ -213,7 +217,8 @@ bool ReportPreview::eventFilter(QObject* watched, QEvent* event) {
     }
   } else if (watched == m_overModal && event->type() == QEvent::Hide) {
     // Queued: the dialog is still leaving its own event loop.
-    QMetaObject::invokeMethod(this, [this] { becomeModeless(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { becomeModeless(); }, Qt::QueuedConnection);
   }
   return QWidget::eventFilter(watched, event);
 }
@@ -259,7 +264,8 @@ int ReportPreview::exportPdf(const QString& path) {
   auto job = m_makeJob();
   const int pages = writePdf(*job, path, windowTitle());
   const QString where = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
-  tell(pages == 1 ? tr("PDF written to %1 (1 page)").arg(where) : tr("PDF written to %1 (%2 pages)").arg(where).arg(pages));
+  tell(pages == 1 ? tr("PDF written to %1 (1 page)").arg(where)
+                  : tr("PDF written to %1 (%2 pages)").arg(where).arg(pages));
   return pages;
 }
 

@@ -9,17 +9,17 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QScreen>
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
-#include <functional>
-#include <QPrinter>
-#include <QPrinterInfo>
-#include <QScreen>
 #include <filesystem>
+#include <functional>
 
 #include "documents/windows/desktop_report_viewer.h"
 #include "documents/windows/report_preview.h"
@@ -152,7 +152,8 @@ TEST_F(ReportRunnerTest, CtrlWheelAndCtrlPlusMinusZoomInSteps) {
       {"Ctrl+wheel down", [&] { wheel(-120, Qt::ControlModifier); }, 90},
       {"wheel without Ctrl scrolls", [&] { wheel(-120, Qt::NoModifier); }, 100},
       {"Ctrl+plus", [&] { QTest::keyClick(preview, Qt::Key_Plus, Qt::ControlModifier); }, 110},
-      {"Ctrl+= (plus without Shift)", [&] { QTest::keyClick(preview, Qt::Key_Equal, Qt::ControlModifier); }, 110},
+      {"Ctrl+= (plus without Shift)", [&] { QTest::keyClick(preview, Qt::Key_Equal, Qt::ControlModifier); },
+       110},
       {"Ctrl+minus", [&] { QTest::keyClick(preview, Qt::Key_Minus, Qt::ControlModifier); }, 90},
   };
   for (const Case& c : cases) {

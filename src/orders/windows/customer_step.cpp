@@ -7,9 +7,9 @@
 #include "engine/error.h"
 #include "orders/new_order.h"
 #include "orders/windows/order_context.h"
+#include "parties/party_keys.h"
 #include "parties/windows/customer_input_window.h"
 #include "parties/windows/customer_search_window.h"
-#include "parties/party_keys.h"
 #include "ui/cursor_lease.h"
 #include "ui/window_manager.h"
 

@@ -20,13 +20,13 @@
 #include "orders/windows/international_window.h"
 #include "orders/windows/po_lines_dialog.h"
 #include "testing/data_folder_test.h"
+#include "testing/widget_fixture.h"
 #include "ui/bound_control.h"
 #include "ui/data_grid.h"
+#include "ui/layout_check.h"
 #include "ui/record_navigator.h"
 #include "ui/scripted_prompt.h"
-#include "ui/layout_check.h"
 #include "ui/snapshot.h"
-#include "testing/widget_fixture.h"
 
 namespace vantrel::orders {
 namespace {

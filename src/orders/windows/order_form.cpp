@@ -287,7 +287,8 @@ bool OrderForm::buttonAvailable(OrderFormButton b) const {
 
 void OrderForm::updateButtons() {
   const OrderButtonFacts facts = orderButtonFacts(order(), m_context.options.autoEdit || m_explicitEdit);
-  for (const auto& [id, b] : m_buttons) b->setEnabled(orderButtonUsable(id, buttonAvailable(id), m_lock, facts));
+  for (const auto& [id, b] : m_buttons)
+    b->setEnabled(orderButtonUsable(id, buttonAvailable(id), m_lock, facts));
 }
 
 void OrderForm::applyAuditSections() {
@@ -499,7 +500,8 @@ void OrderForm::fieldLeft(const std::string& field, QWidget* next) {
       break;
     }
     case FieldExitRule::kMasterNumber:
-      if (masterNumberLeft(o, *m_masters, *m_masterLines, m_masterOnEntry) == MasterNumberChange::kEditRefused) {
+      if (masterNumberLeft(o, *m_masters, *m_masterLines, m_masterOnEntry) ==
+          MasterNumberChange::kEditRefused) {
         prompt.warning(kCannotEdit);
       }
       m_masterOnEntry = o.asString("AIR_AWBNUM");

@@ -182,8 +182,8 @@ void OrderForm::agentSearch(AgentSlot slot) {
   if (outcome.result == parties::SearchResult::kCancel) return;
   if (outcome.result == parties::SearchResult::kYes) {
     // The new agent waits in insert mode on the Agents cursor for the input window.
-    ui::waitUntilClosed(new parties::AgentInputWindow(m_context.data, ui::CursorLease(m_context.data, "Agents"),
-                                                  outcome.key));
+    ui::waitUntilClosed(new parties::AgentInputWindow(
+        m_context.data, ui::CursorLease(m_context.data, "Agents"), outcome.key));
   }
   if (!db::findAgent(*m_agents, outcome.key)) return;
   if (!beginEdit()) {

@@ -54,9 +54,8 @@ void OrderForm::installWindowOpeners() {
           m_context.data.prompt().warning(kCannotEdit);
           return;
         }
-        db::copyShipToIntoOrder(
-            lookup.shipTo(), order(),
-            b == B::kPickupCustomer ? AddressBlock::kPickup : AddressBlock::kDelivery);
+        db::copyShipToIntoOrder(lookup.shipTo(), order(),
+                                b == B::kPickupCustomer ? AddressBlock::kPickup : AddressBlock::kDelivery);
       };
     }
   }

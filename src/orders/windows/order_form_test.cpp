@@ -34,9 +34,9 @@
 #include "engine/database.h"
 #include "testing/data_folder_test.h"
 #include "ui/bound_control.h"
+#include "ui/layout_check.h"
 #include "ui/record_navigator.h"
 #include "ui/scripted_prompt.h"
-#include "ui/layout_check.h"
 #include "ui/snapshot.h"
 
 namespace vantrel::orders {
@@ -106,7 +106,9 @@ class OrderFormTest : public testing::DataFolderTest {
     DataFolderTest::TearDown();
   }
 
-  void addOrder(const std::string& orderNum, const Fields& fields) { testing::addOrder(*m_hawb, orderNum, fields); }
+  void addOrder(const std::string& orderNum, const Fields& fields) {
+    testing::addOrder(*m_hawb, orderNum, fields);
+  }
 
   OrderForm& openForm() {
     m_context = std::make_unique<OrderContext>(OrderContext{*m_data, m_options, m_session, *m_recalc});
@@ -361,12 +363,9 @@ TEST_F(OrderFormTest, LeavingAWeightOrTheServicePricesTheOrderByTheTariff) {
     double freight;     // zone 1 of the same-day family: 2.00 per 100 lb
   };
   const Case cases[] = {
-      {"CRG_WEIGHT", "300", 6.0},
-      {"CNF_WEIGHT", "500", 10.0},  // the chargeable weight follows when it was 0
-      {"CNF_PIECES", "4", 2.0},
-      {"DEC_VALUE", "100", 2.0},
-      {"COD_FEE", "5", 2.0},
-      {"SERV_REQU", nullptr, 2.0},
+      {"CRG_WEIGHT", "300", 6.0}, {"CNF_WEIGHT", "500", 10.0},  // the chargeable weight follows when it was 0
+      {"CNF_PIECES", "4", 2.0},   {"DEC_VALUE", "100", 2.0},
+      {"COD_FEE", "5", 2.0},      {"SERV_REQU", nullptr, 2.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.field);
@@ -593,8 +592,11 @@ TEST_F(OrderFormTest, DimensionsOfAnOrderWithoutThemAskIfItIsInternational) {
   const Case cases[] = {
       {"Yes takes the international factor", {{"DIM_FACTOR", 194}}, ui::Button::kYes, true, 166},
       {"No keeps the order as it is", {{"DIM_FACTOR", 194}}, ui::Button::kNo, false, 194},
-      {"dimensions already there: no question", {{"DIM_FACTOR", 194}, {"DIM_1", "001002003004"}}, std::nullopt,
-       false, 194},
+      {"dimensions already there: no question",
+       {{"DIM_FACTOR", 194}, {"DIM_1", "001002003004"}},
+       std::nullopt,
+       false,
+       194},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -727,7 +729,8 @@ TEST_F(OrderFormTest, ABoxOfTheFormClosingIsNoNewActivation) {
   addOrder("_DELETE_ME", {});
   addOrder("W1", {});
   OrderForm& form = openForm();
-  const std::vector<std::string> warned{"Incomplete order found. Delete order _DELETE_ME in Waybill Audit Utility"};
+  const std::vector<std::string> warned{
+      "Incomplete order found. Delete order _DELETE_ME in Waybill Audit Utility"};
   ASSERT_EQ(m_prompt.texts(), warned);
 
   // The warning's own box closing must not show the warning again.

@@ -28,9 +28,9 @@
 #include "orders/windows/text_search_window.h"
 #include "testing/data_folder_test.h"
 #include "ui/data_grid.h"
+#include "ui/layout_check.h"
 #include "ui/scripted_prompt.h"
 #include "ui/search_box.h"
-#include "ui/layout_check.h"
 #include "ui/snapshot.h"
 
 namespace vantrel::orders {
@@ -435,7 +435,7 @@ TEST_F(OrderSearchTest, AddFromTheCounterDrawsAndCancelGivesTheNumberBackUnlessS
 TEST_F(OrderSearchTest, NewWaybillDialogOkFollowsAWholeNumberAndTheMasterWaybillLabelTouchesNothing) {
   m_context->options.hawbCounter = true;
   const struct {
-    const char* typed;  // over the proposal 125
+    const char* typed;    // over the proposal 125
     bool otherDeskDraws;  // another desktop draws 126 while the dialog is open
     int64_t counterAfter;
     int64_t drawnAfter;

@@ -34,9 +34,9 @@
 #include "ui/bound_form.h"
 #include "ui/data_grid.h"
 #include "ui/data_source.h"
+#include "ui/layout_check.h"
 #include "ui/record_navigator.h"
 #include "ui/search_box.h"
-#include "ui/layout_check.h"
 #include "ui/snapshot.h"
 
 namespace vantrel::orders {

@@ -8,9 +8,9 @@
 #include <QVBoxLayout>
 
 #include "db/data_module.h"
+#include "db/zip_fill.h"
 #include "parties/windows/agent_search_window.h"
 #include "parties/windows/text_message_window.h"
-#include "db/zip_fill.h"
 #include "ui/bound_form.h"
 #include "ui/cursor_lease.h"
 #include "ui/data_source.h"

@@ -7,9 +7,9 @@
 #include <fstream>
 
 #include "dispatch/mail_settings.h"
-#include "testing/smtp_sink_fixture.h"
-#include "parties/windows/agent_notes_window.h"
 #include "parties/parties_fixture.h"
+#include "parties/windows/agent_notes_window.h"
+#include "testing/smtp_sink_fixture.h"
 #include "ui/bound_edits.h"
 #include "ui/cursor_lease.h"
 #include "ui/layout_check.h"

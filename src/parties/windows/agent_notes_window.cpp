@@ -19,8 +19,8 @@
 
 #include "db/data_module.h"
 #include "db/shared_routines.h"
-#include "dispatch/web_address.h"
 #include "dispatch/site_settings.h"
+#include "dispatch/web_address.h"
 #include "dispatch/windows/send_mail.h"
 #include "engine/expression.h"
 #include "ui/bound_edits.h"

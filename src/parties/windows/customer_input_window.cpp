@@ -13,12 +13,12 @@
 #include <QVBoxLayout>
 
 #include "db/data_module.h"
+#include "db/zip_fill.h"
+#include "parties/customer_record.h"
 #include "parties/windows/agent_input_window.h"
 #include "parties/windows/agent_search_window.h"
-#include "parties/customer_record.h"
 #include "parties/windows/customer_search_window.h"
 #include "parties/windows/text_message_window.h"
-#include "db/zip_fill.h"
 #include "ui/bound_control.h"
 #include "ui/bound_edits.h"
 #include "ui/bound_form.h"

@@ -8,8 +8,8 @@
 #include <filesystem>
 
 #include "documents/report_runner.h"
-#include "parties/windows/customer_listing_dialog.h"
 #include "parties/parties_fixture.h"
+#include "parties/windows/customer_listing_dialog.h"
 #include "testing/child_process.h"
 #include "ui/layout_check.h"
 #include "ui/snapshot.h"

@@ -48,7 +48,8 @@ void CustomerSearchWindow::addInInputWindow() {
   searchBox()->setFocus();
 }
 
-AddResult CustomerSearchWindow::addFromText(engine::Cursor& working, const std::string& text, std::string& key) {
+AddResult CustomerSearchWindow::addFromText(engine::Cursor& working, const std::string& text,
+                                            std::string& key) {
   return addCustomer(working, text, prompt(), key);
 }
 

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <optional>
-
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
@@ -10,19 +8,20 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include "parties/customer_record.h"
+#include "parties/parties_fixture.h"
 #include "parties/windows/agent_input_window.h"
 #include "parties/windows/agent_search_window.h"
 #include "parties/windows/customer_input_window.h"
-#include "parties/customer_record.h"
 #include "parties/windows/customer_search_window.h"
-#include "parties/parties_fixture.h"
+#include "testing/widget_fixture.h"
 #include "ui/bound_form.h"
+#include "ui/layout_check.h"
 #include "ui/record_navigator.h"
 #include "ui/search_box.h"
-#include "ui/layout_check.h"
 #include "ui/snapshot.h"
-#include "testing/widget_fixture.h"
 
 namespace vantrel::parties {
 namespace {

@@ -8,10 +8,10 @@
 #include <QRadioButton>
 #include <QTimer>
 
-#include "parties/windows/customer_type_dialog.h"
-#include "parties/parties_fixture.h"
-#include "parties/windows/ship_to_lookup_window.h"
 #include "db/order_addresses.h"
+#include "parties/parties_fixture.h"
+#include "parties/windows/customer_type_dialog.h"
+#include "parties/windows/ship_to_lookup_window.h"
 #include "ui/cursor_lease.h"
 #include "ui/layout_check.h"
 #include "ui/snapshot.h"

@@ -48,8 +48,9 @@ PartySearchWindow::PartySearchWindow(db::DataModule& data, const Setup& setup, Q
   m_grid->setReadOnly(true);
   m_box->setNavigationTarget(m_grid);
   m_navigator = new ui::RecordNavigator(
-      *m_browse, {ui::NavigatorButton::kFirst, ui::NavigatorButton::kPrior, ui::NavigatorButton::kNext,
-                  ui::NavigatorButton::kLast, ui::NavigatorButton::kRefresh},
+      *m_browse,
+      {ui::NavigatorButton::kFirst, ui::NavigatorButton::kPrior, ui::NavigatorButton::kNext,
+       ui::NavigatorButton::kLast, ui::NavigatorButton::kRefresh},
       this);
 
   auto* selectButton = new QPushButton(tr("&Select"), this);
@@ -78,7 +79,8 @@ PartySearchWindow::PartySearchWindow(db::DataModule& data, const Setup& setup, Q
   m_sort->setCurrentIndex(setup.startOrder);
   m_label->setText(tr((*m_orders)[static_cast<size_t>(setup.startOrder)].label));
   connect(m_sort, &QComboBox::activated, this, ui::guarded(m_prompt, [this](int i) { setOrder(i); }));
-  connect(m_inactive, &QCheckBox::toggled, this, ui::guarded(m_prompt, [this](bool on) { setIncludeInactive(on); }));
+  connect(m_inactive, &QCheckBox::toggled, this,
+          ui::guarded(m_prompt, [this](bool on) { setIncludeInactive(on); }));
   connect(m_grid, &ui::DataGrid::recordActivated, this, ui::guarded(m_prompt, [this] { select(); }));
   connect(selectButton, &QPushButton::clicked, this, ui::guarded(m_prompt, [this] { select(); }));
   connect(cancelButton, &QPushButton::clicked, this, &PartySearchWindow::reject);

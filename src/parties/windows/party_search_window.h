@@ -64,9 +64,9 @@ class PartySearchWindow : public QDialog {
   struct Setup {
     const char* objectName;
     QString caption;
-    const char* table;          // file name for the grid's reader
-    const char* browseCursor;   // the data module's search cursor
-    const char* workingCursor;  // the cursor callers read afterwards, acquired here
+    const char* table;                  // file name for the grid's reader
+    const char* browseCursor;           // the data module's search cursor
+    const char* workingCursor;          // the cursor callers read afterwards, acquired here
     engine::Cursor* working = nullptr;  // or the caller's own acquired cursor
     const char* keyField;
     const std::vector<SearchOrder>* orders;

@@ -7,12 +7,12 @@
 #include <QTest>
 #include <QTimer>
 
+#include "parties/parties_fixture.h"
 #include "parties/windows/agent_search_window.h"
 #include "parties/windows/customer_search_window.h"
-#include "parties/parties_fixture.h"
 #include "ui/data_grid.h"
-#include "ui/search_box.h"
 #include "ui/layout_check.h"
+#include "ui/search_box.h"
 #include "ui/snapshot.h"
 
 namespace vantrel::parties {
@@ -30,7 +30,8 @@ class SearchWindowTest : public PartiesTest {
     PartiesTest::SetUp();
     addRow("CUSTOMER", {{"CUST_NUM", "ACME"}, {"NAME", "ACME FREIGHT"}, {"PHONE", "555-0300"}});
     addRow("CUSTOMER", {{"CUST_NUM", "BETA"}, {"NAME", "BETA BOXES"}, {"PHONE", "555-0100"}});
-    addRow("CUSTOMER", {{"CUST_NUM", "BOLD"}, {"NAME", "ZED OLD WORKS"}, {"PHONE", "555-0200"}, {"INACTIVE", true}});
+    addRow("CUSTOMER",
+           {{"CUST_NUM", "BOLD"}, {"NAME", "ZED OLD WORKS"}, {"PHONE", "555-0200"}, {"INACTIVE", true}});
     addRow("AGENTS", {{"AIRPORT", "ORD"}, {"NAME", "CHICAGO CARTAGE"}});
     addRow("AGENTS", {{"AIRPORT", "LAX"}, {"NAME", "ANGELS DELIVERY"}});
   }
@@ -176,7 +177,8 @@ TEST_F(SearchWindowTest, TheSearchWindowsRenderToPng) {
   {
     CustomerSearchWindow customers(*m_data, ' ', true);
     AgentSearchWindow agentSearch(*m_data, agents);
-    for (PartySearchWindow* w : {static_cast<PartySearchWindow*>(&customers), static_cast<PartySearchWindow*>(&agentSearch)}) {
+    for (PartySearchWindow* w :
+         {static_cast<PartySearchWindow*>(&customers), static_cast<PartySearchWindow*>(&agentSearch)}) {
       const QString path = QString::fromStdString(m_dir.file(w->objectName().toStdString() + ".png"));
       ui::renderToPng(*w, path);
       EXPECT_FALSE(QImage(path).isNull()) << path.toStdString();

@@ -9,11 +9,11 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "testing/smtp_sink_fixture.h"
+#include "parties/parties_fixture.h"
 #include "parties/windows/agent_input_window.h"
 #include "parties/windows/customer_input_window.h"
-#include "parties/parties_fixture.h"
 #include "parties/windows/text_message_window.h"
+#include "testing/smtp_sink_fixture.h"
 #include "ui/layout_check.h"
 #include "ui/snapshot.h"
 

@@ -8,9 +8,9 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "parties/parties_fixture.h"
 #include "parties/windows/agent_input_window.h"
 #include "parties/windows/customer_input_window.h"
-#include "parties/parties_fixture.h"
 #include "ui/bound_form.h"
 
 namespace vantrel::parties {
