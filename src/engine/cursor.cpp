@@ -142,6 +142,13 @@ bool Cursor::Impl::readExisting(uint32_t n, char* out) {
   return true;
 }
 
+std::pair<double, double> Cursor::Impl::rangeFractions() const {
+  const double low = rangeLow.empty() ? 0.0 : table->keyFraction(tag, rangeLow, 0);
+  const std::string after = successor(rangeHigh);
+  const double high = after.empty() ? 1.0 : table->keyFraction(tag, after, 0);
+  return {low, std::max(low, high)};
+}
+
 bool Cursor::Impl::tagDecidesView() const {
   return tag >= 0 && (!rangeLow.empty() || !rangeHigh.empty() || !table->tag(tag).condition.empty() ||
                       table->tag(tag).unique);
@@ -323,6 +330,23 @@ void Cursor::Impl::movePrior() {
     atBof = true;
     atEof = false;
   }
+}
+
+bool Cursor::Impl::moveToFraction(double fraction) {
+  if (master && linkEmpty) return false;
+  if (fraction == 0.0) return moveFirst();
+  if (fraction == 1.0) return moveLast();
+  if (tag < 0) {
+    const uint32_t count = refreshCount();
+    const auto n = static_cast<uint32_t>(1.0 + fraction * (count > 0 ? count - 1 : 0) + 0.5);
+    return scanNatural(n, true, nullptr) || scanNatural(n, false, nullptr);
+  }
+  const auto [low, high] = rangeFractions();
+  IndexFile::Iterator& it = iter();
+  it.seekFraction(low + fraction * (high - low));
+  // The estimate may fall just before the range: the range decides.
+  if (it.valid() && !rangeLow.empty() && it.key().substr(0, rangeLow.size()) < rangeLow) it.seek(rangeLow);
+  return scanTag(true, nullptr) || moveLast();
 }
 
 bool Cursor::Impl::tagLeadsWith(int tagNumber, int field, bool exactOnly) const {
@@ -758,6 +782,26 @@ uint64_t Cursor::recordsPastCount() {
   const uint64_t whole = m_impl->table->wholeRecordsInFile();
   const uint64_t counted = m_impl->refreshCount();
   return whole > counted ? whole - counted : 0;
+}
+
+void Cursor::gotoFraction(double fraction) {
+  Impl& d = *m_impl;
+  if (!d.postPending()) return;
+  if (!d.moveToFraction(std::clamp(fraction, 0.0, 1.0))) d.clearPosition();
+  d.notify(CursorEvent::kMoved);
+}
+
+double Cursor::fraction() const {
+  Impl& d = *m_impl;
+  if (d.recno == 0) return 0.0;
+  if (d.tag < 0) {
+    const uint32_t count = std::max(d.knownCount, d.recno);
+    return count > 1 ? static_cast<double>(d.recno - 1) / (count - 1) : 0.0;
+  }
+  const auto [low, high] = d.rangeFractions();
+  if (high <= low) return 0.0;
+  const double at = d.table->keyFraction(d.tag, d.key, d.recno);
+  return std::clamp((at - low) / (high - low), 0.0, 1.0);
 }
 
 Bookmark Cursor::bookmark() const { return Bookmark{m_impl->recno}; }

@@ -160,6 +160,20 @@ class Cursor {
   // Whole records the file holds past the header's count: one may be an
   // append that died before it counted; more mean a damaged count.
   uint64_t recordsPastCount();
+  // Relative position in the view, 0 (first) to 1 (last), for a scroll
+  // bar. gotoFraction lands on the first visible record at or after the
+  // place the fraction names, or on the last visible one when none follows;
+  // 0 and 1 are the first and the last visible record. fraction() is the
+  // current record's place, 0 without one. In record order the place is
+  // the record number: (number - 1) / (count - 1), exact. In tag order it
+  // is estimated from the tag's tree, without counting entries: from the
+  // root down, each page's share is split evenly among its children, so
+  // the estimate is off by as much as the pages' fill differs; it costs a
+  // page read per level. A range of the tag (a filter or link on its
+  // leading part) scales the fraction to the range; records that other
+  // conditions hide still count in it.
+  void gotoFraction(double fraction);
+  double fraction() const;
   Bookmark bookmark() const;
   bool gotoBookmark(const Bookmark& b);  // false when the record is gone or hidden
   bool gotoRecord(uint32_t recordNumber);

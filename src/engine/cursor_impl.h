@@ -81,8 +81,13 @@ struct Cursor::Impl {
   bool moveFirst(const Predicate* extra = nullptr);
   bool moveLast();
   void moveNext();
+  // The first visible record at or after the place `fraction` (0..1) names,
+  // else the last visible one (see Cursor::gotoFraction).
+  bool moveToFraction(double fraction);
   void movePrior();
   bool readExisting(uint32_t n, char* out);
+  // Where the view's range starts and ends in the tag, as fractions of it.
+  std::pair<double, double> rangeFractions() const;
   // True when the view must be read through its tag: a key range narrows
   // it, or the tag leaves records out or keeps one record per key.
   bool tagDecidesView() const;

@@ -52,6 +52,13 @@ class IndexFile {
     // First entry whose key is >= key (compared over key.size() bytes, so a
     // shorter key is a prefix search), then by record number >= recordNumber.
     virtual void seek(std::string_view key, uint32_t recordNumber = 0) = 0;
+    // The entry at about `fraction` (0 to 1) of the tag's entries, without
+    // counting them: from the root, each branch gives the child at that
+    // fraction of its children and passes the remainder down, and the leaf
+    // the entry at the remainder of its entries. An estimate from the tree's
+    // shape, as good as its pages are evenly filled; 0 and 1 are exact (the
+    // first and the last entry). Reads one page per level.
+    virtual void seekFraction(double fraction) = 0;
     // Move from the current entry; after another writer's change they
     // continue from the remembered (key, record number). On an iterator
     // that is not valid they throw kNotPositioned.
@@ -106,6 +113,10 @@ class IndexFile {
   virtual void abandonWrite() = 0;
 
   virtual std::unique_ptr<Iterator> newIterator(int tag) = 0;
+  // Where the first entry >= (key, record number) stands among the tag's
+  // entries, 0 to 1 (1: past the last): the inverse of seekFraction,
+  // estimated from the children taken on the way down. 0 for an empty tag.
+  virtual double fractionOf(int tag, std::string_view key, uint32_t recordNumber) = 0;
   // Appends the record numbers of the entries from the first whose key is
   // >= low (compared over low.size() bytes, cut to the key length) while
   // their keys, compared over high.size() bytes, are <= high ("" = to the

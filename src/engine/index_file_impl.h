@@ -66,6 +66,7 @@ class IndexFileImpl final : public IndexFile {
   void commitWrite() override;
   void abandonWrite() override;
   std::unique_ptr<Iterator> newIterator(int tag) override;
+  double fractionOf(int tag, std::string_view key, uint32_t recordNumber) override;
   void collectRecordNumbers(int tag, std::string_view low, std::string_view high,
                             std::vector<uint32_t>& out) override;
   std::vector<std::string> verify() override;
@@ -104,6 +105,9 @@ class IndexFileImpl final : public IndexFile {
   // the answer is the next leaf); nullptr when the tag is empty.
   const uint8_t* findLeaf(int tag, const uint8_t* target, uint32_t* leafNumber);
   const uint8_t* edgeLeaf(int tag, bool last, uint32_t* leafNumber);
+  // Leaf at about *fraction of the tag (see Iterator::seekFraction); on
+  // return *fraction is the remainder within that leaf.
+  const uint8_t* fractionLeaf(int tag, double* fraction, uint32_t* leafNumber);
   // The leaf before or after `leaf`, checked against it; nullptr at the end.
   const uint8_t* siblingLeaf(int tag, const uint8_t* leaf, uint32_t leafNumber, bool forward,
                              uint32_t* siblingNumber);

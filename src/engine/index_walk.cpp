@@ -1,5 +1,6 @@
-// Reading the index tree: descending to a leaf, stepping to a checked
-// sibling leaf, and the iterator over one tag built on them.
+// Reading the index tree: descending to a leaf (by key or by fraction of
+// the entries), stepping to a checked sibling leaf, and the iterator over
+// one tag built on them.
 // Thread safety: as IndexFile; an iterator belongs to its file's thread.
 #include <algorithm>
 #include <cstring>
@@ -13,6 +14,35 @@ namespace vantrel::engine {
 
 using namespace index_format;
 namespace page = index_page;
+
+namespace {
+
+// The entry a search for (key, record number) compares with: the key cut
+// or padded with zero bytes to the key length. A longer key whose extra
+// bytes are not all zero lies above every entry that starts with its first
+// key-length bytes: *after is then true.
+std::string searchEntry(std::string_view key, uint32_t recordNumber, uint32_t keyLength, bool* after) {
+  std::string target(leafEntrySize(keyLength), '\0');
+  *after = false;
+  std::memcpy(target.data(), key.data(), std::min<size_t>(key.size(), keyLength));
+  if (key.size() > keyLength && key.find_first_not_of('\0', keyLength) != std::string_view::npos) {
+    recordNumber = 0xFFFFFFFF;
+    *after = true;
+  }
+  storeBig32(reinterpret_cast<uint8_t*>(target.data()) + keyLength, recordNumber);
+  return target;
+}
+
+// The part of `count` places that `fraction` falls in, and the remainder
+// of the fraction within it.
+size_t placeAt(double* fraction, size_t count) {
+  const double scaled = std::clamp(*fraction, 0.0, 1.0) * static_cast<double>(count);
+  const size_t place = std::min(static_cast<size_t>(scaled), count - 1);
+  *fraction = std::clamp(scaled - static_cast<double>(place), 0.0, 1.0);
+  return place;
+}
+
+}  // namespace
 
 template <class ChooseChild>
 const uint8_t* IndexFileImpl::descend(int tag, uint32_t* leafNumber, ChooseChild choose) {
@@ -39,6 +69,41 @@ const uint8_t* IndexFileImpl::findLeaf(int tag, const uint8_t* target, uint32_t*
 
 const uint8_t* IndexFileImpl::edgeLeaf(int tag, bool last, uint32_t* leafNumber) {
   return descend(tag, leafNumber, [last](const uint8_t* p, uint32_t) { return last ? page::count(p) : 0; });
+}
+
+const uint8_t* IndexFileImpl::fractionLeaf(int tag, double* fraction, uint32_t* leafNumber) {
+  return descend(tag, leafNumber,
+                 [fraction](const uint8_t* p, uint32_t) { return placeAt(fraction, page::count(p) + 1); });
+}
+
+double IndexFileImpl::fractionOf(int tag, std::string_view key, uint32_t recordNumber) {
+  checkTag(tag);
+  const uint32_t k = keyLength(tag);
+  bool after;
+  const std::string target = searchEntry(key, recordNumber, k, &after);
+  const uint8_t* t = reinterpret_cast<const uint8_t*>(target.data());
+  double start = 0;
+  read([&] {
+    // Each branch narrows the share of the entries that lie below the child taken.
+    start = 0;
+    double share = 1;
+    checkTag(tag);
+    uint32_t number;
+    const uint8_t* leaf = descend(tag, &number, [&](const uint8_t* p, uint32_t) {
+      const size_t children = page::count(p) + 1;
+      const size_t i = page::childFor(p, k, t);
+      start += share * static_cast<double>(i) / static_cast<double>(children);
+      share /= static_cast<double>(children);
+      return i;
+    });
+    if (!leaf) return;
+    size_t slot = page::lowerBound(leaf, k, t);
+    if (after && slot < page::count(leaf) &&
+        std::memcmp(page::leafEntry(leaf, k, slot), t, leafEntrySize(k)) == 0)
+      ++slot;
+    start += share * static_cast<double>(slot) / static_cast<double>(page::count(leaf));
+  });
+  return std::min(start, 1.0);
 }
 
 const uint8_t* IndexFileImpl::siblingLeaf(int tag, const uint8_t* leaf, uint32_t leafNumber, bool forward,
@@ -83,6 +148,10 @@ class IndexIterator final : public IndexFile::Iterator {
     m_file.read([&] { seekUnder(key, recordNumber); });
   }
 
+  void seekFraction(double fraction) override {
+    m_file.read([&] { seekFractionUnder(fraction); });
+  }
+
   void next() override {
     m_file.read([&] { nextUnder(); });
   }
@@ -102,16 +171,20 @@ class IndexIterator final : public IndexFile::Iterator {
  private:
   void seekUnder(std::string_view key, uint32_t recordNumber) {
     m_file.checkTag(m_tag);
-    std::string target(m_entrySize, '\0');
-    bool after = false;
-    std::memcpy(target.data(), key.data(), std::min<size_t>(key.size(), m_keyLength));
-    if (key.size() > m_keyLength && key.find_first_not_of('\0', m_keyLength) != std::string_view::npos) {
-      // Longer than the keys and above the one it starts with: past all of those.
-      recordNumber = 0xFFFFFFFF;
-      after = true;
-    }
-    storeBig32(reinterpret_cast<uint8_t*>(target.data()) + m_keyLength, recordNumber);
+    bool after;
+    const std::string target = searchEntry(key, recordNumber, m_keyLength, &after);
     positionFrom(target, after);
+  }
+
+  void seekFractionUnder(double fraction) {
+    m_file.checkTag(m_tag);
+    uint32_t number;
+    const uint8_t* leaf = m_file.fractionLeaf(m_tag, &fraction, &number);
+    if (!leaf) {
+      m_valid = false;
+      return;
+    }
+    take(leaf, number, placeAt(&fraction, page::count(leaf)));
   }
 
   void nextUnder() {

@@ -64,6 +64,10 @@ class TableHandle {
                             std::vector<uint32_t>& out) {
     m_index->collectRecordNumbers(tag, low, high, out);
   }
+  // Where the first entry >= (key, record number) stands in the tag, 0 to 1 (an estimate).
+  double keyFraction(int tag, std::string_view key, uint32_t recordNumber) {
+    return m_index->fractionOf(tag, key, recordNumber);
+  }
   // Entries of a tag whose key starts with prefix.
   uint64_t countKeys(int tag, std::string_view prefix);
 

@@ -1,7 +1,7 @@
 #include "ui/grid_model.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <cmath>
 
 #include "engine/error.h"
 #include "ui/data_source.h"
@@ -9,14 +9,6 @@
 #include "ui/prompt.h"
 
 namespace vantrel::ui {
-
-namespace {
-
-// Thumb drags in record order try the records at the wanted number first;
-// past this many deleted or filtered ones in a row they walk instead.
-constexpr int kRecordNumberTries = 64;
-
-}  // namespace
 
 GridModel::GridModel(DataSource& source, engine::Cursor& reader, std::vector<GridColumn> columns,
                      QObject* parent)
@@ -219,40 +211,12 @@ void GridModel::moveToPosition(int64_t position) {
   }
   if (!postPending()) return;
   runGuarded(m_source.prompt(), [&] {
-    engine::Cursor& user = m_source.cursor();
-    if (user.index().empty() && user.filter().empty()) {
-      for (int i = 0; i < kRecordNumberTries; ++i) {
-        if (m_reader.gotoRecord(static_cast<uint32_t>(position + 1 + i))) {
-          goTo(m_reader.bookmark(), PendingMove{0, position + i});
-          return;
-        }
-      }
-    }
-    // Walk from the nearest of the first record, the last one and the top row.
-    int64_t fromStart = position;
-    int64_t fromEnd = m_recordEstimate - 1 - position;
-    int64_t fromTop = m_rows.empty() ? fromStart + fromEnd : std::abs(position - m_topPosition);
-    int64_t steps = 0;
-    bool forward = true;
-    if (fromTop <= fromStart && fromTop <= fromEnd && m_reader.gotoBookmark(m_rows.front().bookmark)) {
-      forward = position >= m_topPosition;
-      steps = fromTop;
-    } else if (fromStart <= fromEnd) {
-      m_reader.first();
-      steps = fromStart;
-    } else {
-      m_reader.last();
-      forward = false;
-      steps = std::max<int64_t>(fromEnd, 0);
-    }
+    // Straight there, however far: in record order the record number, in
+    // index order a descent of the tag's tree, not a walk.
+    const double last = static_cast<double>(std::max<int64_t>(m_recordEstimate - 1, 1));
+    m_reader.gotoFraction(static_cast<double>(position) / last);
     if (!m_reader.hasRecord()) return;
-    engine::Bookmark reached = m_reader.bookmark();
-    for (int64_t i = 0; i < steps; ++i) {
-      forward ? m_reader.next() : m_reader.prior();
-      if (forward ? m_reader.eof() : m_reader.bof()) break;
-      reached = m_reader.bookmark();
-    }
-    goTo(reached, PendingMove{0, position});
+    goTo(m_reader.bookmark(), PendingMove{0, position});
   });
 }
 
@@ -473,6 +437,10 @@ void GridModel::fill(int screenRow, std::optional<int64_t> topPosition) {
     m_topPosition = scrollRange();
   } else if (topPosition) {
     m_topPosition = *topPosition;
+  } else if (!m_rows.empty() && m_reader.gotoBookmark(m_rows.front().bookmark)) {
+    // Moved by a search or another window: the tag's tree tells about where the top row stands.
+    m_topPosition =
+        std::llround(m_reader.fraction() * static_cast<double>(std::max<int64_t>(m_recordEstimate - 1, 0)));
   }
   m_topPosition = std::clamp<int64_t>(m_topPosition, 0, scrollRange());
   emit windowChanged();

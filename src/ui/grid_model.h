@@ -13,10 +13,11 @@
 // on the reader by its owner as on the user cursor (the engine does not
 // tell a cursor's link or filter parameters).
 //
-// The scroll position is an estimate: in record order the record number,
-// in index order the walked distance from the first or last record, over
-// the table's record count. Dragging the scroll bar in index order walks
-// from the nearest known place.
+// The scroll position is an estimate over the table's record count: in
+// record order the record number; in index order the distance paged from
+// where the window was, or else the top row's place read off the tag's
+// tree (Cursor::fraction). Dragging the thumb jumps to the record at that
+// place (Cursor::gotoFraction): a descent of the tag's tree, not a walk.
 #pragma once
 
 #include <QAbstractTableModel>

@@ -43,6 +43,7 @@ class CountingFileSystem : public engine::FileSystem {
   void syncDirectory(const std::string&) override {}
 
   std::atomic<uint64_t> tableBytesRead{0};
+  std::atomic<uint64_t> indexBytesRead{0};
 
  private:
   class CountingFile : public engine::File {
@@ -50,11 +51,14 @@ class CountingFileSystem : public engine::FileSystem {
     CountingFile(std::unique_ptr<engine::File> base, CountingFileSystem& fs)
         : m_base(std::move(base)), m_fs(fs) {
       const std::string& p = m_base->path();
-      m_isTable = p.size() > 4 && (p.substr(p.size() - 4) == ".DBF" || p.substr(p.size() - 4) == ".dbf");
+      const std::string extension = p.size() > 4 ? engine::asciiUpper(p.substr(p.size() - 4)) : "";
+      m_counter = extension == ".DBF"   ? &m_fs.tableBytesRead
+                  : extension == ".CDX" ? &m_fs.indexBytesRead
+                                        : nullptr;
     }
     size_t readAt(uint64_t offset, void* buffer, size_t n) override {
       size_t got = m_base->readAt(offset, buffer, n);
-      if (m_isTable) m_fs.tableBytesRead += got;
+      if (m_counter) *m_counter += got;
       return got;
     }
     void writeAt(uint64_t offset, const void* buffer, size_t n) override {
@@ -72,7 +76,7 @@ class CountingFileSystem : public engine::FileSystem {
    private:
     std::unique_ptr<engine::File> m_base;
     CountingFileSystem& m_fs;
-    bool m_isTable = false;
+    std::atomic<uint64_t>* m_counter;
   };
 
   engine::MemoryFileSystem m_base;
@@ -162,6 +166,7 @@ class GridTest : public ::testing::Test {
   // Declared in the order they are needed: a source must not outlive its cursor.
   ScriptedPrompt prompt;
   std::unique_ptr<testing::CustomerFolder> customers;
+  std::unique_ptr<engine::Database> fresh;
   std::unique_ptr<engine::Cursor> master;
   std::unique_ptr<engine::Cursor> user;
   std::unique_ptr<engine::Cursor> reader;
@@ -222,9 +227,10 @@ TEST_F(GridTest, TheScrollBarThumbPutsThatPartOfTheTableOnScreen) {
   openLarge("ORDER_NUM");
   DataGrid& g = makeGrid(kOrderColumns);
 
-  // Index order: walked from the nearest end.
+  // Index order: read off the tag's tree. Reindex fills its pages evenly,
+  // so the estimate is off by less than the entries of one leaf (582).
   g.model().moveToPosition(150000);
-  EXPECT_EQ(user->asString("ORDER_NUM"), orderNumber(150001));
+  EXPECT_NEAR(std::stoi(user->asString("ORDER_NUM")), 150001, 582);
   EXPECT_EQ(g.model().currentRow(), 0);
   EXPECT_EQ(g.model().scrollPosition(), 150000);
   EXPECT_EQ(g.scrollBar().sliderPosition(), 150000);
@@ -238,6 +244,32 @@ TEST_F(GridTest, TheScrollBarThumbPutsThatPartOfTheTableOnScreen) {
 
   g.model().moveToPosition(g.model().scrollRange());
   EXPECT_EQ(user->recordNumber(), static_cast<uint32_t>(LargeTable::kRows));
+}
+
+TEST_F(GridTest, AJumpToTheMiddleOfALargeTableReadsAHandfulOfPages) {
+  LargeTable& table = LargeTable::get();
+  // A database of its own, so that no page of the index is in memory yet.
+  fresh = std::make_unique<engine::Database>(CountingFileSystem::kFolder, table.fs);
+  user = fresh->open("ORDERS");
+  user->setIndex("ORDER_NUM");
+  reader = fresh->open("ORDERS");
+  DataGrid& g = makeGrid(kOrderColumns);
+  const int page = g.model().pageSize();
+  table.fs.tableBytesRead = 0;
+  table.fs.indexBytesRead = 0;
+
+  g.model().moveToPosition(LargeTable::kRows / 2);
+  const int landed = std::stoi(user->asString("ORDER_NUM"));
+  EXPECT_NEAR(landed, LargeTable::kRows / 2 + 1, 582);
+  EXPECT_EQ(cell(0, 0).toStdString(), orderNumber(landed));
+  EXPECT_EQ(g.model().scrollPosition(), LargeTable::kRows / 2);
+  // The header, the root and a leaf or two of the tag; the rows on screen.
+  EXPECT_LE(table.fs.indexBytesRead.load(), 6u * 8192);
+  EXPECT_LT(table.fs.tableBytesRead.load(), 4u * page * (table.fileSize / LargeTable::kRows));
+
+  // Found by key far away: the thumb goes where the record stands.
+  ASSERT_TRUE(user->findKey({engine::Value(orderNumber(180000))}));
+  EXPECT_NEAR(g.model().scrollPosition(), 180000, 582 + page);
 }
 
 TEST_F(GridTest, TheGridFollowsTheCursorsMovesIndexAndFilter) {
