@@ -280,6 +280,26 @@ int main() {
     sqlite3_finalize(st);
     report("find nearest (20,000)", ours, theirs);
 
+    // The scroll bar's thumb dropped about the middle of the customer order:
+    // a descent of the tag for us, an index walk to the offset for SQLite.
+    constexpr int kJumps = 100;
+    auto jumpFraction = [](int i) { return 0.45 + 0.1 * i / kJumps; };
+    ours = seconds([&] {
+      for (int i = 0; i < kJumps; ++i) t->gotoFraction(jumpFraction(i));
+    });
+    sqlite3_prepare_v2(peer, "SELECT ORDER_NUM FROM HAWB ORDER BY CUST_NUM, ORDER_DATE LIMIT 1 OFFSET ?", -1,
+                       &st, nullptr);
+    theirs = seconds([&] {
+      for (int i = 0; i < kJumps; ++i) {
+        sqlite3_bind_int64(st, 1, static_cast<sqlite3_int64>(jumpFraction(i) * (run.orders - 1)));
+        sqlite3_step(st);
+        sqlite3_reset(st);
+      }
+    });
+    sqlite3_finalize(st);
+    report("jump to the middle (100)", ours, theirs);
+    std::printf("  one jump: ours %.1f us\n", ours / kJumps * 1e6);
+
     t->setIndex("ORDER_DATE");
     double sum = 0;
     ours = seconds([&] {
