@@ -2,15 +2,11 @@
 
 #include "db/table_definitions.h"
 #include "engine/error.h"
+#include "engine/text.h"
 
 namespace vantrel::db {
 
-std::string trimmedKey(std::string_view text) {
-  size_t begin = text.find_first_not_of(" \t");
-  if (begin == std::string_view::npos) return {};
-  size_t end = text.find_last_not_of(" \t");
-  return std::string(text.substr(begin, end - begin + 1));
-}
+std::string trimmedKey(std::string_view text) { return engine::trimmed(text, " \t"); }
 
 bool keyFits(std::string_view key, int width) {
   int characters = 0;

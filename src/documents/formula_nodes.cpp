@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/text.h"
+
 namespace vantrel::documents {
 
 bool FormulaNode::uses(SpecialField field) const {
@@ -19,11 +21,6 @@ std::shared_ptr<const Formula> FormulaBuilder::make(std::shared_ptr<const Formul
 }
 
 namespace formula {
-
-std::string rtrim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
 const std::string& textOf(const Value& v) {
   static const std::string empty;
@@ -50,7 +47,8 @@ Value defaultOf(FormulaType type) {
 int compareValues(const Value& a, const Value& b, FormulaType type) {
   switch (type) {
     case FormulaType::kText: {
-      std::string x = rtrim(textOf(a)), y = rtrim(textOf(b));
+      const std::string_view x = engine::withoutTrailingBlanks(textOf(a)),
+                             y = engine::withoutTrailingBlanks(textOf(b));
       return x < y ? -1 : (x == y ? 0 : 1);
     }
     case FormulaType::kNumber: {

@@ -36,7 +36,6 @@ namespace formula {
 
 using NodePtr = std::shared_ptr<const FormulaNode>;
 
-std::string rtrim(std::string s);
 // A value as its type, or the type's default when it holds another.
 const std::string& textOf(const Value& v);
 double numberOf(const Value& v);

@@ -153,7 +153,7 @@ class Parser {
       need(left, FormulaType::kText, "'in' a text");
       need(low, FormulaType::kText, "'in' a text");
       return makeCall(FormulaType::kBoolean, pos, {left, low}, [](const CallNode& n, FormulaContext& c) {
-        std::string part = rtrim(textOf(n.arg(0, c)));
+        std::string part(engine::withoutTrailingBlanks(textOf(n.arg(0, c))));
         return Value(textOf(n.arg(1, c)).find(part) != std::string::npos);
       });
     }
@@ -163,7 +163,7 @@ class Parser {
       need(left, FormulaType::kText, "startswith");
       need(prefix, FormulaType::kText, "startswith");
       return makeCall(FormulaType::kBoolean, pos, {left, prefix}, [](const CallNode& n, FormulaContext& c) {
-        std::string p = rtrim(textOf(n.arg(1, c)));
+        std::string p(engine::withoutTrailingBlanks(textOf(n.arg(1, c))));
         return Value(textOf(n.arg(0, c)).rfind(p, 0) == 0);
       });
     }

@@ -4,14 +4,12 @@
 #include <cmath>
 #include <filesystem>
 
+#include "engine/text.h"
+
 namespace vantrel::documents {
 namespace {
 
-bool sameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-         });
-}
+using engine::sameName;
 
 std::optional<std::string> findIn(const std::string& folder, std::string_view fileName) {
   if (folder.empty()) return std::nullopt;
