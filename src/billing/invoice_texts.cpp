@@ -1,5 +1,6 @@
 #include "billing/invoice_texts.h"
 
+#include "db/party_lookup.h"
 #include "engine/database.h"
 #include "engine/text.h"
 
@@ -50,6 +51,22 @@ std::optional<std::string> serviceDescription(engine::Database& database, std::s
 
 std::optional<std::string> divisionName(engine::Database& database, std::string_view code) {
   return meaningOf(database, "D", code);
+}
+
+SingleInvoiceTexts singleInvoiceTexts(engine::Database& database, const engine::Cursor& order) {
+  SingleInvoiceTexts t;
+  auto customers = database.open("CUSTOMER", {false, true});
+  customers->setIndex("CUST_NUM");
+  if (db::findCustomer(*customers, order.asString("CUST_NUM"))) {
+    t.customerFound = true;
+    t.email = customers->asString("EMAIL");
+    t.terms = customers->asString("TERMS");
+  }
+  if (t.terms.empty()) {
+    t.serviceText = serviceDescription(database, order.asString("SERV_REQU")).value_or("");
+    t.lines = invoiceTextLines(database);
+  }
+  return t;
 }
 
 }  // namespace vantrel::billing

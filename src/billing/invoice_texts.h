@@ -11,8 +11,9 @@
 #include <vector>
 
 namespace vantrel::engine {
+class Cursor;
 class Database;
-}
+}  // namespace vantrel::engine
 
 namespace vantrel::billing {
 
@@ -30,5 +31,17 @@ std::optional<std::string> serviceDescription(engine::Database& database, std::s
 
 // The MEANING of the type D entry for a division code; nullopt when none.
 std::optional<std::string> divisionName(engine::Database& database, std::string_view code);
+
+// What a single invoice prints about its customer and service: the
+// customer's terms (they replace the invoice text lines and the service
+// text) and e-mail address, the service description, the text lines.
+struct SingleInvoiceTexts {
+  bool customerFound = false;
+  std::string email;
+  std::string terms;
+  std::string serviceText;  // empty when the customer has terms
+  std::vector<std::string> lines;
+};
+SingleInvoiceTexts singleInvoiceTexts(engine::Database& database, const engine::Cursor& order);
 
 }  // namespace vantrel::billing

@@ -43,6 +43,11 @@ int runRecalc(const Args& args, std::ostream& out, std::ostream& err);
 int runBackup(const Args& args, std::ostream& out, std::ostream& err);
 int runRestore(const Args& args, std::ostream& out, std::ostream& err);
 int runUpdate(const Args& args, std::ostream& out, std::ostream& err);
+int runInvoice(const Args& args, std::ostream& out, std::ostream& err);
+
+// The first argument that tells the report renderer to run vantrelctl
+// invoice with --pdf rather than a report.
+inline constexpr const char* kInvoicePdfMarker = "--invoice-pdf";
 
 // A message of the program's own for a terminal: its "\r" line breaks
 // (written for message boxes) become newlines.

@@ -1,4 +1,5 @@
 #include "ctl/command.h"
+#include "ctl/invoice_orders.h"
 
 namespace vantrel::ctl {
 
@@ -15,6 +16,7 @@ const std::vector<Command>& commands() {
       {"backup", "backup DIR TARGET", runBackup},
       {"restore", "restore DIR SOURCE [--partial]", runRestore},
       {"update", "update DIR [--no-backup]", runUpdate},
+      {"invoice", kInvoiceUsage, runInvoice},
   };
   return all;
 }

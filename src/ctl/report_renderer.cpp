@@ -23,9 +23,7 @@
 #include "engine/database.h"
 
 namespace vantrel::ctl {
-namespace {
 
-// Painting needs a Qt application; without a display it runs offscreen.
 void ensureGuiApplication() {
   if (QGuiApplication::instance()) return;
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
@@ -42,8 +40,6 @@ void ensureGuiApplication() {
   static auto* app = new QGuiApplication(argc, argv);
   (void)app;
 }
-
-}  // namespace
 
 int renderReport(const Args& args, std::ostream& out, std::ostream& err) {
   std::string folder = folderArgument(args, 0);

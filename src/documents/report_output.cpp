@@ -79,8 +79,19 @@ QPageLayout pageLayoutOf(const Page& page) {
 }
 
 int writePdf(ReportJob& job, const QString& path, const QString& title) {
+  return writePdf(std::vector<ReportJob*>{&job}, path, title);
+}
+
+int writePdf(const std::vector<ReportJob*>& jobs, const QString& path, const QString& title) {
   Page page;
-  bool any = job.nextPage(page);
+  size_t current = 0;
+  // The next page of the jobs in turn; false after the last job's last page.
+  auto next = [&] {
+    for (; current < jobs.size(); ++current)
+      if (jobs[current]->nextPage(page)) return true;
+    return false;
+  };
+  bool any = next();
   QPdfWriter writer(path);
   writer.setTitle(title);
   writer.setCreator("Vantrel");
@@ -96,7 +107,7 @@ int writePdf(ReportJob& job, const QString& path, const QString& title) {
     }
     paintPage(painter, page, writer.resolution());
     ++pages;
-    any = job.nextPage(page);
+    any = next();
   }
   if (!painter.end()) throw ReportError("the PDF file " + path.toStdString() + " could not be finished");
   return pages;

@@ -10,6 +10,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "documents/report_job.h"
 
@@ -41,5 +42,7 @@ using ReportOutput = std::function<JobState(const JobFactory& makeJob, const QSt
 // Writes every page to `path`; returns the number of pages. Throws
 // ReportError when the file cannot be written.
 int writePdf(ReportJob& job, const QString& path, const QString& title);
+// The pages of several jobs, one after the other, in one PDF file.
+int writePdf(const std::vector<ReportJob*>& jobs, const QString& path, const QString& title);
 
 }  // namespace vantrel::documents
