@@ -100,8 +100,6 @@ NumberedRun numberBatchRun(InvoiceWorkTable& work, engine::Database& database, e
     });
     run.stamps.push_back({order, number, date});
   }
-  if (status) status("Packing table...");
-  work.pack();
   rows.setIndex("INV_NUMC");
   return run;
 }

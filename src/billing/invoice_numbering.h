@@ -35,8 +35,8 @@ NumberedRun numberMultiRun(InvoiceWorkTable& work, engine::Cursor& company, engi
 
 // Batch: rows without an "X" are removed; each flagged row gets its own
 // number (the counter's when option 5 says so, else the order number), the
-// date, its service description in DEL_DRIVER and an empty NOTETEXT; the
-// table is packed. Returns an empty run when no row was flagged.
+// date, its service description in DEL_DRIVER and an empty NOTETEXT.
+// Returns an empty run when no row was flagged.
 NumberedRun numberBatchRun(InvoiceWorkTable& work, engine::Database& database, engine::Cursor& company,
                            const InvoiceOptions& options, engine::Date date, int64_t requestedFirst,
                            const StatusLine& status);

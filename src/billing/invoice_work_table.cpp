@@ -21,8 +21,13 @@ std::unique_ptr<engine::Cursor> openWorkTable(engine::Database& database, bool e
 
 InvoiceWorkTable::InvoiceWorkTable(engine::Database& database) : m_database(database) {
   if (!database.tableExists(kTable)) database.createTable(kTable, *db::findTableDefinition(kTable));
-  m_rows = openWorkTable(database, true);
-  m_rows->zap();
+  openWorkTable(database, true)->zap();
+  // The exclusive open becomes a shared one at once, so the run's grid and
+  // report can read the table; another desktop that took it in between
+  // holds it now, and this run stops.
+  m_rows = openWorkTable(database, false);
+  if (m_rows->physicalRecordCount() != 0)
+    throw WorkTableBusy("another desktop started preparing invoices at the same moment");
 }
 
 InvoiceWorkTable::~InvoiceWorkTable() = default;
@@ -30,18 +35,6 @@ InvoiceWorkTable::~InvoiceWorkTable() = default;
 void InvoiceWorkTable::addCopyOf(const engine::Cursor& order) {
   if (!m_mapping) m_mapping.emplace(order, *m_rows);
   db::copyRecordByName(order, *m_rows, *m_mapping);
-}
-
-void InvoiceWorkTable::pack() { m_rows->pack(); }
-
-void InvoiceWorkTable::shareForReport() {
-  if (!m_exclusive) return;
-  const uint64_t count = m_rows->physicalRecordCount();
-  m_rows.reset();
-  m_rows = openWorkTable(m_database, false);
-  m_exclusive = false;
-  if (m_rows->physicalRecordCount() != count)
-    throw WorkTableBusy("another desktop emptied the invoice work table before its invoices were printed");
 }
 
 std::string InvoiceWorkTable::path() const { return m_database.tablePath(kTable); }

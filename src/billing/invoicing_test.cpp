@@ -140,7 +140,7 @@ TEST_F(InvoicingTest, BatchRunDropsUnflaggedRowsAndLeavesTheNextNumberInTheCount
     EXPECT_EQ(numbers, (std::map<std::string, std::string>{{"1001", "500"}, {"1003", "501"}}));
     ASSERT_TRUE(work.rows().locate({"ORDER_NUM"}, {Value("1001")}));
     EXPECT_EQ(work.rows().asString("DEL_DRIVER"), "Overnight");
-    EXPECT_EQ(work.rows().physicalRecordCount(), 2u) << "the dropped row is packed away";
+    EXPECT_EQ(work.rows().recordCount(), 2u) << "the dropped row is gone";
   }
 
   // Without the counter each order is its own invoice number.
@@ -265,10 +265,11 @@ TEST_F(InvoicingTest, TheWorkTableKeepsASecondDesktopOutUntilTheReportHasReadIt)
   InvoiceWorkTable work(*m_db);
   fillMultiCandidates(*m_db, work, upToTenth());
   EXPECT_THROW(InvoiceWorkTable{otherDesktop}, WorkTableBusy);
-  work.shareForReport();
-  EXPECT_THROW(InvoiceWorkTable{otherDesktop}, WorkTableBusy) << "still held while the report reads it";
   auto report = otherDesktop.open("HAWBTI");  // the report engine reads it shared
   EXPECT_EQ(report->recordCount(), 3u);
+  EXPECT_THROW(InvoiceWorkTable{otherDesktop}, WorkTableBusy) << "still held while the report reads it";
+  auto grid = m_db->open("HAWBTI");  // the run's own grid reads it beside the run's cursor
+  EXPECT_EQ(grid->recordCount(), 3u);
 }
 
 TEST_F(InvoicingTest, ReprintsCopyTheInvoicedOrdersAndChangeNone) {
