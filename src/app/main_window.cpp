@@ -23,12 +23,14 @@
 #include "app/order_desk.h"
 #include "app/setup_window.h"
 #include "app/web_order_watch.h"
+#include "billing/windows/invoice_options_window.h"
 #include "db/current_user.h"
 #include "documents/report_runner.h"
 #include "documents/standard_reports.h"
 #include "documents/windows/custom_reports_window.h"
 #include "documents/windows/desktop_report_viewer.h"
 #include "engine/file_system.h"
+#include "engine/text.h"
 #include "orders/windows/zip_lookup_window.h"
 #include "parties/windows/agent_input_window.h"
 #include "parties/windows/agent_search_window.h"
@@ -203,7 +205,7 @@ void MainWindow::buildMenus() {
         {"", "&Doc Receipt", "DocReceipt1", G::any(), none},
         {"", "&Certificate of Origin", "CertificateofOrigin1", G::any(), none},
         {"", "&House Bills", "HouseBills1", G::any(), none},
-        {"", "&Invoices", "Invoices1", G::any(), none},
+        {"", "&Invoices", "Invoices1", G::any(), [this] { openInvoices(); }},
         {"", "&Shipping Labels", "ShippingLabels1", G::any(), none},
         {"", "C&ustomer Labels", "CustomerLabels1", G::any(), none},
         {"", drivers ? "D&river Labels" : "A&gent Labels", "AgentLabels1", G::any(), none},
@@ -403,6 +405,15 @@ QMdiSubWindow* MainWindow::showSingle(const QString& name, const std::function<Q
   // A new window opens where this user left it, or at the size its content asks for.
   if (!wasOpen && sub) ui::placeWindow(*sub, name, QString::fromStdString(m_ctx.data.user().name));
   return sub;
+}
+
+void MainWindow::openInvoices() {
+  billing::InvoiceContext invoices{m_ctx.data, *m_ctx.reports, m_ctx.settings.options, orderPicker(), {},
+                                   m_ctx.settings.options.at(db::kOptCustomerSearch)};
+  // "Order #" starts with the order the order form shows.
+  if (engine::Cursor* hawb = m_ctx.data.openCursor("Hawb"); hawb && hawb->hasRecord())
+    invoices.lastOrder = std::string(engine::trimmedView(hawb->asString("ORDER_NUM")));
+  billing::openInvoices(invoices, this);
 }
 
 void MainWindow::openIndexWindow() {

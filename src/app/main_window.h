@@ -66,6 +66,7 @@ class MainWindow : public QMainWindow {
   QAction* addEntry(QMenu* menu, const Entry& e);
   bool passGate(const MenuGate& gate);
   bool companyPasswordAllows();
+  void openInvoices();
   void openIndexWindow();
   void openAbout();
   void openUserManual();
