@@ -417,5 +417,32 @@ section D height=60
   EXPECT_GT(growTops[1] - growTops[0], 70);  // the first row grew past its 60 points
 }
 
+TEST_F(ReportJobTest, CarriageReturnsBreakLinesAndGrowTheSection) {
+  writeLayout(m_folders.program, "B_T.rpt", R"(
+table Orders ORDERS
+selection {Orders.ORDER_NUM} = "1001"
+section D height=12
+  field 0 0 200 12 grow : "one" + Chr(13) + "two" + Chr(13) + Chr(10) + "three" + Chr(10) + "four"
+  field 0 0 200 12 : "one" + Chr(13) + "clipped"
+section RF height=10
+  field 0 0 100 10 : "end"
+)");
+  ReportRequest r;
+  r.reportFile = "B_T.rpt";
+  PreparedReport p = prepareReport(r, m_folders);
+  ReportJob job(p.definition, p.options);
+  Page page;
+  ASSERT_TRUE(job.nextPage(page));
+  std::vector<std::pair<std::string, QRectF>> texts;
+  for (const PageItem& item : page.items)
+    if (item.kind == PageItem::Kind::kText) texts.push_back({item.text.toStdString(), item.rect});
+  ASSERT_EQ(texts.size(), 3u);
+  EXPECT_EQ(texts[0].first, "one\ntwo\nthree\nfour");
+  EXPECT_GT(texts[0].second.height(), 40);  // four lines, not one
+  EXPECT_EQ(texts[1].first, "one\nclipped");
+  EXPECT_DOUBLE_EQ(texts[1].second.height(), 12);
+  EXPECT_GT(texts[2].second.top() - texts[0].second.top(), 40);  // the footer follows the grown rows
+}
+
 }  // namespace
 }  // namespace vantrel::documents
