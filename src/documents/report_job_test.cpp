@@ -221,19 +221,23 @@ section GF1 height=10
   EXPECT_EQ(run(layout, area), "PH;end;end;end;");
 }
 
-TEST_F(ReportJobTest, FormulaValuesReplaceTheirFormulaAndUnknownNamesAreSkipped) {
+TEST_F(ReportJobTest, FormulaValuesAndTheTitleReplaceTheLayoutsAndUnknownNamesAreSkipped) {
   const char* layout = R"(
 table Orders ORDERS
 selection {Orders.ORDER_NUM} = "1001"
+title "Layout Title"
 formula Title = "layout title"
 formula Since = Date (2000, 1, 1)
 section D height=10
   field 0 0 100 10 : {@Title} + " " + ToText({@Since}, "yyyy-MM-dd")
+  field 0 0 100 10 : ReportTitle
 )";
+  EXPECT_EQ(run(layout), "layout title 2000-01-01;Layout Title;");
   ReportRequest r;
   r.formulaNames = {"NotInTheLayout", "title", "", "Since"};
   r.formulaValues = {"\"ignored\"", formulaLiteral("It's mine"), "\"blank name\"", "Date (2026, 2, 28)"};
-  EXPECT_EQ(run(layout, r), "It's mine 2026-02-28;");
+  r.reportTitle = "PAST DUE";
+  EXPECT_EQ(run(layout, r), "It's mine 2026-02-28;PAST DUE;");
 }
 
 TEST_F(ReportJobTest, SiteFileReplacesShippedFileByItsPresence) {
