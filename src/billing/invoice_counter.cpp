@@ -13,7 +13,8 @@ constexpr auto kLockPause = std::chrono::milliseconds(100);
 constexpr const char* kCounterField = "INV_NUM";
 }  // namespace
 
-InvoiceCounter::InvoiceCounter(engine::Cursor& company, CounterRule rule) : m_company(company), m_rule(rule) {}
+InvoiceCounter::InvoiceCounter(engine::Cursor& company, CounterRule rule)
+    : m_company(company), m_rule(rule) {}
 
 void InvoiceCounter::editCompanyRecord() {
   m_company.first();
@@ -44,7 +45,8 @@ InvoiceRange InvoiceCounter::take(int count, int64_t requestedFirst) {
   editCompanyRecord();
   try {
     const int64_t stored = m_company.asInteger(kCounterField);
-    range.first = requestedFirst != 0 ? requestedFirst : (m_rule == CounterRule::kLastUsed ? stored + 1 : stored);
+    range.first =
+        requestedFirst != 0 ? requestedFirst : (m_rule == CounterRule::kLastUsed ? stored + 1 : stored);
     range.count = count;
     range.counterSet = std::max(stored, counterAfter(range.last()));
     m_company.setInteger(kCounterField, range.counterSet);
@@ -62,8 +64,8 @@ bool InvoiceCounter::giveBack(const InvoiceRange& range, int64_t firstUnused) {
   try {
     // Only a counter this run moved, and that nobody moved since, goes back.
     const int64_t before = counterAfter(firstUnused - 1);
-    if (m_company.asInteger(kCounterField) != range.counterSet || range.counterSet != counterAfter(range.last()) ||
-        before >= range.counterSet) {
+    if (m_company.asInteger(kCounterField) != range.counterSet ||
+        range.counterSet != counterAfter(range.last()) || before >= range.counterSet) {
       m_company.cancel();
       return false;
     }
