@@ -69,7 +69,8 @@ class InvoiceLayoutsTest : public testing::DataFolderTest {
            {"WRATE_VAL", Value(5.25)},
            {"INV_AMT", Value(125.25)}});
     order("1003", "C200", {{"WRATE_AF", Value(300.0)}, {"COD_FEE", Value(10.0)}, {"INV_AMT", Value(310.0)}});
-    order("1004", "C100", {{"WRATE_AF", Value(999.99)}, {"INV_AMT", Value(999.99)}, {"PO_NUM", Value("NOT-ME")}});
+    order("1004", "C100",
+          {{"WRATE_AF", Value(999.99)}, {"INV_AMT", Value(999.99)}, {"PO_NUM", Value("NOT-ME")}});
   }
 
   void order(const std::string& number, const char* customer, const testing::Fields& charges) {
@@ -123,8 +124,11 @@ class InvoiceLayoutsTest : public testing::DataFolderTest {
     r.reportTitle = "INVOICE";
     r.reportFile = file;
     r.formulaNames = {"CO_NAME", "CO_STREET", "CO_CITY", "CO_STATE", "CO_PHONE", "LookupText"};
-    r.formulaValues = {formulaLiteral("HARBORLINE AIR FREIGHT INC"), formulaLiteral("1 CARGO CITY DRIVE"),
-                       formulaLiteral("JAMAICA"), formulaLiteral("NY 11430"), formulaLiteral("(718) 555-0140"),
+    r.formulaValues = {formulaLiteral("HARBORLINE AIR FREIGHT INC"),
+                       formulaLiteral("1 CARGO CITY DRIVE"),
+                       formulaLiteral("JAMAICA"),
+                       formulaLiteral("NY 11430"),
+                       formulaLiteral("(718) 555-0140"),
                        lookupText};
     if (!workTable.empty()) r.tableNames = {workTable};
     return r;
@@ -136,7 +140,8 @@ class InvoiceLayoutsTest : public testing::DataFolderTest {
         documents::prepareReport(r, {m_dir.path(), testing::builtProgram("")});
     documents::ReportJob job(prepared.definition, prepared.options);
     const std::string pdf = m_dir.file("invoice.pdf");
-    const int pages = documents::writePdf(job, QString::fromStdString(pdf), QString::fromStdString(r.windowTitle));
+    const int pages =
+        documents::writePdf(job, QString::fromStdString(pdf), QString::fromStdString(r.windowTitle));
     testing::ProcessResult text = testing::runProcess("/usr/bin/pdftotext", {"-layout", pdf, "-"});
     EXPECT_EQ(text.exitCode, 0) << text.err;
     std::vector<std::string> out;
@@ -151,7 +156,8 @@ class InvoiceLayoutsTest : public testing::DataFolderTest {
 
   // A label and its value on one line of the page, any blanks between them.
   static bool shows(const std::string& page, const std::string& label, const std::string& value) {
-    return std::regex_search(page, std::regex(label + R"([ \t]+)" + std::regex_replace(value, std::regex(R"([$.()])"), R"(\$&)")));
+    return std::regex_search(
+        page, std::regex(label + R"([ \t]+)" + std::regex_replace(value, std::regex(R"([$.()])"), R"(\$&)")));
   }
 
   static void expectInOrder(const std::string& text, const std::vector<std::string>& parts) {
@@ -182,8 +188,8 @@ TEST_F(InvoiceLayoutsTest, SingleInvoiceShowsTheOrderItsNonZeroChargesTotalAndDu
   EXPECT_TRUE(shows(page, "Terms", "NET 30")) << page;
   EXPECT_TRUE(shows(page, "Due Date", "12/30/2026")) << page;
   EXPECT_TRUE(shows(page, "Page", "1\n")) << page;
-  expectInOrder(page, {"BILL TO", "ACME PRECISION PARTS", "Attn: ACCOUNTS PAYABLE", "100 MAIN STREET",
-                       "NEW YORK, NY"});
+  expectInOrder(
+      page, {"BILL TO", "ACME PRECISION PARTS", "Attn: ACCOUNTS PAYABLE", "100 MAIN STREET", "NEW YORK, NY"});
   EXPECT_TRUE(shows(page, "NEW YORK, NY", "10001")) << page;
   expectInOrder(page, {"1001", "11/20/2026", "Second Day", "PO-7781", "JFK / LAX", "3", "125 lb", "140 lb"});
   expectInOrder(page, {"SHIPPER OF 1001", "CONSIGNEE OF 1001", "QUEENS, NY", "LOS ANGELES, CA"});
@@ -253,10 +259,12 @@ TEST_F(InvoiceLayoutsTest, BatchInvoicesOnePerOrderUnderTheChosenTitle) {
 TEST_F(InvoiceLayoutsTest, MultiInvoiceListsEachCustomersOrdersOnItsOwnPages) {
   // The orders themselves are not invoiced yet: only the work table knows the numbers.
   InvoiceWorkTable work(*m_db);
-  fillWorkTable(work, {{"1001", "50001", {}}, {"1002", "50001", {}}, {"1003", "50002", {}}, {"1004", "", {}}});
+  fillWorkTable(work,
+                {{"1001", "50001", {}}, {"1002", "50001", {}}, {"1003", "50002", {}}, {"1004", "", {}}});
   work.shareForReport();
-  std::vector<std::string> pages = render(request(
-      "B_INV3.rpt", formulaLiteral(" Please remit to PO BOX 100.", documents::QuoteStyle::kSingle), work.path()));
+  std::vector<std::string> pages = render(
+      request("B_INV3.rpt", formulaLiteral(" Please remit to PO BOX 100.", documents::QuoteStyle::kSingle),
+              work.path()));
   ASSERT_EQ(pages.size(), 2u);
 
   const std::string& acme = pages[0];
@@ -264,12 +272,33 @@ TEST_F(InvoiceLayoutsTest, MultiInvoiceListsEachCustomersOrdersOnItsOwnPages) {
   EXPECT_TRUE(shows(acme, "Due Date", "12/30/2026")) << acme;
   EXPECT_TRUE(shows(acme, "Page", "1")) << acme;
   // Each order's line with its charges beside it and its amount.
-  expectInOrder(acme, {"ACME PRECISION PARTS", "1001", "11/20/2026", "JFK / LAX", "PO-7781", "3 / 125 lb",
-                       "Freight (Z3)", "120.00", "192.50", "PICKUP", "FUEL SURCHARGE", "LIFTGATE", "1002",
-                       "Freight", "80.00", "125.25", "DELIVERY", "Valuation", "2 orders", "Total", "$317.75",
+  expectInOrder(acme, {"ACME PRECISION PARTS",
+                       "1001",
+                       "11/20/2026",
+                       "JFK / LAX",
+                       "PO-7781",
+                       "3 / 125 lb",
+                       "Freight (Z3)",
+                       "120.00",
+                       "192.50",
+                       "PICKUP",
+                       "FUEL SURCHARGE",
+                       "LIFTGATE",
+                       "1002",
+                       "Freight",
+                       "80.00",
+                       "125.25",
+                       "DELIVERY",
+                       "Valuation",
+                       "2 orders",
+                       "Total",
+                       "$317.75",
                        "Please remit to PO BOX 100."});
-  for (auto [charge, amount] : {std::pair{"PICKUP", "35.00"}, {"FUEL SURCHARGE", "15.00"}, {"LIFTGATE", "22.50"},
-                                {"DELIVERY", "40.00"}, {"Valuation", "5.25"}})
+  for (auto [charge, amount] : {std::pair{"PICKUP", "35.00"},
+                                {"FUEL SURCHARGE", "15.00"},
+                                {"LIFTGATE", "22.50"},
+                                {"DELIVERY", "40.00"},
+                                {"Valuation", "5.25"}})
     EXPECT_TRUE(shows(acme, charge, amount)) << charge << " beside " << amount << " in\n" << acme;
   expectInOrder(acme, {"From: SHIPPER OF 1001, QUEENS NY", "To: CONSIGNEE OF 1001, LOS ANGELES CA"});
 
@@ -278,7 +307,8 @@ TEST_F(InvoiceLayoutsTest, MultiInvoiceListsEachCustomersOrdersOnItsOwnPages) {
   EXPECT_TRUE(shows(obrien, "Due Date", "On receipt")) << obrien;
   expectInOrder(obrien, {"O'BRIEN HOLDINGS", "1003", "Freight", "300.00", "310.00", "C.O.D. fee", "10.00",
                          "1 order", "Total", "$310.00"});
-  for (const char* other : {"1001", "1002", "ACME"}) EXPECT_EQ(obrien.find(other), std::string::npos) << other;
+  for (const char* other : {"1001", "1002", "ACME"})
+    EXPECT_EQ(obrien.find(other), std::string::npos) << other;
   for (const std::string& page : pages) {
     EXPECT_EQ(page.find("NOT-ME"), std::string::npos) << page;
     EXPECT_EQ(page.find("999.99"), std::string::npos) << page;
@@ -293,9 +323,10 @@ TEST_F(InvoiceLayoutsTest, DivisionInvoiceSubtotalsEachDivision) {
   work.shareForReport();
   std::vector<std::string> pages = render(request("B_INVD.rpt", "''", work.path()));
   ASSERT_EQ(pages.size(), 1u);
-  expectInOrder(pages[0], {"Invoice #", "50001", "Division: Air Freight", "1002", "125.25",
-                           "1 order in Air Freight", "Subtotal", "$125.25", "Division: Trucking", "1001", "192.50",
-                           "1 order in Trucking", "Subtotal", "$192.50", "2 orders", "Total", "$317.75"});
+  expectInOrder(pages[0],
+                {"Invoice #", "50001", "Division: Air Freight", "1002", "125.25", "1 order in Air Freight",
+                 "Subtotal", "$125.25", "Division: Trucking", "1001", "192.50", "1 order in Trucking",
+                 "Subtotal", "$192.50", "2 orders", "Total", "$317.75"});
   EXPECT_EQ(pages[0].find("999.99"), std::string::npos);
 }
 
