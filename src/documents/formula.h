@@ -46,7 +46,15 @@ std::string formulaDate(Date date);
 enum class FormulaType { kText, kNumber, kDate, kBoolean };
 const char* formulaTypeName(FormulaType type);
 
-enum class SpecialField { kPageNumber, kTotalPageCount, kPrintDate, kPrintTime, kRecordNumber, kGroupNumber };
+enum class SpecialField {
+  kPageNumber,
+  kTotalPageCount,
+  kPrintDate,
+  kPrintTime,
+  kRecordNumber,
+  kGroupNumber,
+  kReportTitle
+};
 
 enum class AggregateKind { kSum, kCount, kAverage, kMaximum, kMinimum };
 

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 
@@ -139,6 +140,34 @@ NodePtr roundNumber(const FunctionCall& c) {
   });
 }
 
+// Terms such as "NET 30", "30 DAYS" or "2% 10 NET 30": the payment period
+// is the longest number of days named, and a percentage is a discount, not
+// days. 0 when the text names none (due on receipt).
+double termsDays(const std::string& terms) {
+  double longest = 0;
+  size_t i = 0;
+  while (i < terms.size()) {
+    if (!std::isdigit(static_cast<unsigned char>(terms[i]))) {
+      ++i;
+      continue;
+    }
+    size_t start = i;
+    while (i < terms.size() && (std::isdigit(static_cast<unsigned char>(terms[i])) || terms[i] == '.')) ++i;
+    double number = std::strtod(terms.substr(start, i - start).c_str(), nullptr);
+    size_t next = terms.find_first_not_of(' ', i);
+    bool percent = next != std::string::npos && terms[next] == '%';
+    if (!percent) longest = std::max(longest, std::floor(number));
+  }
+  return longest;
+}
+
+NodePtr termsDaysOf(const FunctionCall& c) {
+  need(c.args[0], T::kText, "TermsDays");
+  return makeCall(T::kNumber, c.pos, c.args, [](const CallNode& n, FormulaContext& cx) {
+    return Value(termsDays(textOf(n.arg(0, cx))));
+  });
+}
+
 enum class DatePart { kYear, kMonth, kDay };
 
 NodePtr datePart(const FunctionCall& c, DatePart which) {
@@ -180,6 +209,7 @@ const FunctionRow kFunctions[] = {
     {"ToText", 1, 3, Named::kCanonical, toText},
     {"ToNumber", 1, 1, Named::kCanonical, toNumber},
     {"Round", 1, 2, Named::kCanonical, roundNumber},
+    {"TermsDays", 1, 1, Named::kCanonical, termsDaysOf},
     {"Year", 1, 1, Named::kAsWritten, [](const FunctionCall& c) { return datePart(c, DatePart::kYear); }},
     {"Month", 1, 1, Named::kAsWritten, [](const FunctionCall& c) { return datePart(c, DatePart::kMonth); }},
     {"Day", 1, 1, Named::kAsWritten, [](const FunctionCall& c) { return datePart(c, DatePart::kDay); }},

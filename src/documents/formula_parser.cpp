@@ -383,6 +383,7 @@ class Parser {
         {"PrintTime", SpecialField::kPrintTime, FormulaType::kText},
         {"RecordNumber", SpecialField::kRecordNumber, FormulaType::kNumber},
         {"GroupNumber", SpecialField::kGroupNumber, FormulaType::kNumber},
+        {"ReportTitle", SpecialField::kReportTitle, FormulaType::kText},
     };
     Token probe;
     probe.kind = Tok::kName;

@@ -156,6 +156,15 @@ TEST(FormulaTest, EvaluatesTheLanguage) {
       {"ToText({Hawb.INTERNATL})", Value("True")},
       {"ToNumber(\"1,234.25\")", Value(1234.25)},
       {"Round(2.345, 2)", Value(2.35)},
+      // payment terms: the longest period named, discounts in percent left out
+      {"TermsDays(\"NET 30\")", Value(30.0)},
+      {"TermsDays(\"30 DAYS\")", Value(30.0)},
+      {"TermsDays(\"2% 10 NET 30\")", Value(30.0)},
+      {"TermsDays(\"1.5 % 10, NET 45\")", Value(45.0)},
+      {"TermsDays(\"NET 60 2%\")", Value(60.0)},
+      {"TermsDays(\"DUE ON RECEIPT\")", Value(0.0)},
+      {"TermsDays(\"\")", Value(0.0)},
+      {"{Hawb.ORDER_DATE} + TermsDays(\"NET 30\")", Value(Date::fromYmd(2026, 4, 14))},
       // special fields and summaries
       {"\"Page \" + ToText(PageNumber, 0)", Value("Page 3")},
       {"PrintDate", Value(Date::fromYmd(2026, 12, 13))},

@@ -357,6 +357,8 @@ struct ReportJob::Impl : FormulaScope, FormulaContext {
         return Value(double(recordNumber));
       case SpecialField::kGroupNumber:
         return Value(double(groupNumber));
+      case SpecialField::kReportTitle:
+        return Value(def.title);
     }
     return {};
   }

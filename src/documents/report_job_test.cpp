@@ -221,19 +221,23 @@ section GF1 height=10
   EXPECT_EQ(run(layout, area), "PH;end;end;end;");
 }
 
-TEST_F(ReportJobTest, FormulaValuesReplaceTheirFormulaAndUnknownNamesAreSkipped) {
+TEST_F(ReportJobTest, FormulaValuesAndTheTitleReplaceTheLayoutsAndUnknownNamesAreSkipped) {
   const char* layout = R"(
 table Orders ORDERS
 selection {Orders.ORDER_NUM} = "1001"
+title "Layout Title"
 formula Title = "layout title"
 formula Since = Date (2000, 1, 1)
 section D height=10
   field 0 0 100 10 : {@Title} + " " + ToText({@Since}, "yyyy-MM-dd")
+  field 0 0 100 10 : ReportTitle
 )";
+  EXPECT_EQ(run(layout), "layout title 2000-01-01;Layout Title;");
   ReportRequest r;
   r.formulaNames = {"NotInTheLayout", "title", "", "Since"};
   r.formulaValues = {"\"ignored\"", formulaLiteral("It's mine"), "\"blank name\"", "Date (2026, 2, 28)"};
-  EXPECT_EQ(run(layout, r), "It's mine 2026-02-28;");
+  r.reportTitle = "PAST DUE";
+  EXPECT_EQ(run(layout, r), "It's mine 2026-02-28;PAST DUE;");
 }
 
 TEST_F(ReportJobTest, SiteFileReplacesShippedFileByItsPresence) {
@@ -415,6 +419,33 @@ section D height=60
             1);
   ASSERT_EQ(growTops.size(), 2u);
   EXPECT_GT(growTops[1] - growTops[0], 70);  // the first row grew past its 60 points
+}
+
+TEST_F(ReportJobTest, CarriageReturnsBreakLinesAndGrowTheSection) {
+  writeLayout(m_folders.program, "B_T.rpt", R"(
+table Orders ORDERS
+selection {Orders.ORDER_NUM} = "1001"
+section D height=12
+  field 0 0 200 12 grow : "one" + Chr(13) + "two" + Chr(13) + Chr(10) + "three" + Chr(10) + "four"
+  field 0 0 200 12 : "one" + Chr(13) + "clipped"
+section RF height=10
+  field 0 0 100 10 : "end"
+)");
+  ReportRequest r;
+  r.reportFile = "B_T.rpt";
+  PreparedReport p = prepareReport(r, m_folders);
+  ReportJob job(p.definition, p.options);
+  Page page;
+  ASSERT_TRUE(job.nextPage(page));
+  std::vector<std::pair<std::string, QRectF>> texts;
+  for (const PageItem& item : page.items)
+    if (item.kind == PageItem::Kind::kText) texts.push_back({item.text.toStdString(), item.rect});
+  ASSERT_EQ(texts.size(), 3u);
+  EXPECT_EQ(texts[0].first, "one\ntwo\nthree\nfour");
+  EXPECT_GT(texts[0].second.height(), 40);  // four lines, not one
+  EXPECT_EQ(texts[1].first, "one\nclipped");
+  EXPECT_DOUBLE_EQ(texts[1].second.height(), 12);
+  EXPECT_GT(texts[2].second.top() - texts[0].second.top(), 40);  // the footer follows the grown rows
 }
 
 }  // namespace

@@ -117,7 +117,8 @@ double SectionLayout::place(const CompiledSection& cs, double x0, double y0, std
         if (text.empty()) break;
         PageItem item;
         item.kind = PageItem::Kind::kText;
-        item.text = QString::fromStdString(text);
+        // Formulas end lines with Chr(13) as Windows does; Qt would draw it as a blank.
+        item.text = QString::fromStdString(text).replace("\r\n", "\n").replace('\r', '\n');
         item.font = ce.font;
         item.flags = ce.flags;
         item.color = color;
