@@ -225,7 +225,6 @@ TEST_F(InvoiceLayoutsTest, BatchInvoicesOnePerOrderUnderTheChosenTitle) {
   fillWorkTable(work, {{"1001", "50001", {{"DEL_DRIVER", Value("Next Day")}}},
                        {"1003", "50002", {{"DEL_DRIVER", Value("Same Day")}}},
                        {"1004", "", {}}});
-  work.shareForReport();
   documents::ReportRequest r =
       request("B_INV2.rpt", formulaLiteral(" Thank you for your business.", documents::QuoteStyle::kSingle),
               work.path());
@@ -261,7 +260,6 @@ TEST_F(InvoiceLayoutsTest, MultiInvoiceListsEachCustomersOrdersOnItsOwnPages) {
   InvoiceWorkTable work(*m_db);
   fillWorkTable(work,
                 {{"1001", "50001", {}}, {"1002", "50001", {}}, {"1003", "50002", {}}, {"1004", "", {}}});
-  work.shareForReport();
   std::vector<std::string> pages = render(
       request("B_INV3.rpt", formulaLiteral(" Please remit to PO BOX 100.", documents::QuoteStyle::kSingle),
               work.path()));
@@ -320,7 +318,6 @@ TEST_F(InvoiceLayoutsTest, DivisionInvoiceSubtotalsEachDivision) {
   fillWorkTable(work, {{"1001", "50001", {{"FREIGHTNO", Value("Trucking")}}},
                        {"1002", "50001", {{"FREIGHTNO", Value("Air Freight")}}},
                        {"1004", "", {{"FREIGHTNO", Value("Air Freight")}}}});
-  work.shareForReport();
   std::vector<std::string> pages = render(request("B_INVD.rpt", "''", work.path()));
   ASSERT_EQ(pages.size(), 1u);
   expectInOrder(pages[0],
@@ -341,7 +338,6 @@ TEST_F(InvoiceLayoutsTest, LongInvoiceContinuesWithItsHeaderAndPagesCountedPerIn
   }
   rows.push_back({"1003", "50001", {}});
   fillWorkTable(work, rows);
-  work.shareForReport();
   std::vector<std::string> pages = render(request("B_INV3.rpt", "''", work.path()));
   ASSERT_EQ(pages.size(), 3u);
   const char* invoices[] = {"50001", "50002", "50002"};
