@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <map>
 #include <set>
 #include <sstream>
@@ -103,6 +104,28 @@ TEST_F(InvoiceCommand, PrintsTheNumbersWritesThemAtOnceAndReportsWhatItSkipped) 
   }
   EXPECT_EQ(invoiceNumbers()["4"], "") << "an error writes nothing";
   EXPECT_EQ(counter(), 7003);
+}
+
+TEST_F(InvoiceCommand, WritesTheNewInvoicesIntoOnePdf) {
+  const std::string pdf = m_dir.file("invoices.pdf");
+  ProcessResult r = ctl({"invoice", m_dir.path(), "5", "6", "--pdf", pdf});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "ORDER_NUM,INV_NUMC\r\n5,7001\r\n6,7002\r\n");
+  ProcessResult text = testing::runProcess("/usr/bin/pdftotext", {"-layout", pdf, "-"});
+  ASSERT_EQ(text.exitCode, 0) << text.err;
+  const size_t first = text.out.find("7001"), second = text.out.find("7002");
+  EXPECT_NE(first, std::string::npos) << text.out;
+  EXPECT_NE(second, std::string::npos) << text.out;
+  EXPECT_LT(first, second) << "the invoices in the order given";
+  EXPECT_NE(text.out.find("60.00"), std::string::npos) << "order 6's amount";
+  EXPECT_NE(text.out.find("\f"), std::string::npos) << "one page per invoice";
+
+  // Nothing new to print: no file, and the already invoiced order is named.
+  const std::string none = m_dir.file("none.pdf");
+  r = ctl({"invoice", m_dir.path(), "5", "--pdf", none});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("order 5 is already invoiced as 7001"), std::string::npos) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(none));
 }
 
 TEST_F(InvoiceCommand, TwoProcessesInvoicingAtOnceNeverShareANumber) {
