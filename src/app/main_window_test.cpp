@@ -87,7 +87,8 @@ TEST_F(MainWindowTest, OptionsShowAndHideEntriesAndUnbuiltWindowsAreDisabled) {
   EXPECT_FALSE(window.entry("Quotation1")->isVisible());
   EXPECT_EQ(window.entry("Agents1")->text(), "&Drivers");
   EXPECT_TRUE(window.findChild<QMenu*>("Accounting1")->menuAction()->isVisible());
-  EXPECT_FALSE(window.entry("Invoices1")->isEnabled());
+  EXPECT_FALSE(window.entry("HouseBills1")->isEnabled());
+  EXPECT_TRUE(window.entry("Invoices1")->isEnabled());
   EXPECT_TRUE(window.entry("Index1")->isEnabled());
   EXPECT_TRUE(window.entry("Exit1")->isEnabled());
 }
@@ -108,7 +109,7 @@ TEST_F(MainWindowTest, GreyedEntriesSayWhyInTheirTooltip) {
       {3, "ChangeCustomer1", false, "Needs user level 5; you are level 3"},
       {0, "ChangeCustomer1", false, "Needs user level 5; you are level 0"},
       {1, "Index1", true, ""},  // refused with a message when chosen, as before
-      {5, "Invoices1", false, "Not available in this version"},
+      {5, "HouseBills1", false, "Not available in this version"},
       {5, "btnDispatch", false, "Not available in this version"},  // follows its menu entry
       {5, "btnCalculator", true, ""},
   };
