@@ -35,6 +35,7 @@ UpToDateDialog::UpToDateDialog(InvoiceContext& context, bool divisions, QWidget*
   find->setObjectName("btnCustSearch");
   find->setToolTip(tr("Find the customer"));
   find->setAutoDefault(false);
+  find->setMaximumWidth(find->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 24);
   connect(find, &QPushButton::clicked, this, ui::guarded(context.data.prompt(), [this] {
             const auto found = parties::runCustomerSearch(m_ctx.data, m_ctx.customerSearch, false, this);
             if (found.result != parties::SearchResult::kCancel)
