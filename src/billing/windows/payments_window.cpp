@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardItemModel>
@@ -41,6 +42,26 @@ PaymentsWindow::PaymentsWindow(db::DataModule& data, QWidget* parent) : QDialog(
   m_customer = new QComboBox(this);
   m_customer->setObjectName("lupCustomer");
   m_customer->setMinimumContentsLength(10);
+  // The number is typed (upper case, completed from the list) or picked
+  // from the drop-down list; Enter on a known number or a pick shows it.
+  m_customer->setEditable(true);
+  m_customer->setInsertPolicy(QComboBox::NoInsert);
+  QLineEdit* typed = m_customer->lineEdit();
+  typed->setMaxLength(8);  // CUST_NUM
+  connect(typed, &QLineEdit::textEdited, typed, [typed](const QString& text) {
+    const int at = typed->cursorPosition();
+    typed->setText(text.toUpper());
+    typed->setCursorPosition(at);
+  });
+  // Leaving the box with Tab chooses a known number too; an unknown one
+  // gives way to the customer shown.
+  connect(typed, &QLineEdit::editingFinished, this, [this] {
+    const int found = m_customer->findText(m_customer->currentText());
+    if (found >= 0)
+      m_customer->setCurrentIndex(found);
+    else
+      m_customer->setEditText(m_shownIndex < 0 ? QString() : m_customer->itemText(m_shownIndex));
+  });
   auto* list = new QTableView(m_customer);
   list->setSelectionBehavior(QAbstractItemView::SelectRows);
   list->verticalHeader()->hide();
@@ -79,7 +100,7 @@ PaymentsWindow::PaymentsWindow(db::DataModule& data, QWidget* parent) : QDialog(
       this);
 
   connect(m_customer, &QComboBox::currentIndexChanged, this, &PaymentsWindow::customerPicked);
-  // A customer chosen from the list: straight on to typing payments.
+  // A customer chosen: straight on to typing payments.
   connect(m_customer, &QComboBox::activated, this, [this] { m_grid->view().setFocus(); });
   auto* close = new QPushButton(tr("&Close"), this);
   close->setObjectName("btnClose");

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QTableView>
 #include <QTest>
@@ -127,9 +128,21 @@ TEST_F(ReceivablesWindowsTest, PaymentsTypedInTheGridReachTheOrdersAndTheReports
   EXPECT_EQ(a->asDate("INV_PD_D"), Date::fromYmd(2026, 5, 20));
   EXPECT_EQ(engine::trimmed(a->asString("INV_PD_REF")), "CHK 77");
 
-  // A payment still being typed goes in when another customer is chosen.
+  // A payment still being typed goes in when another customer is chosen,
+  // here typed into the box: an unknown number gives way to the one shown.
   ASSERT_TRUE(model.setData(model.index(1, kPaid), "25.5"));
-  ASSERT_TRUE(window.chooseCustomer("C2"));
+  QLineEdit* typed = window.customerBox()->lineEdit();
+  typed->setFocus();
+  typed->selectAll();
+  QTest::keyClicks(typed, "c9");
+  QTest::keyClick(typed, Qt::Key_Tab);
+  EXPECT_EQ(window.customerBox()->currentText(), "C1");
+  typed->setFocus();
+  typed->selectAll();
+  QTest::keyClicks(typed, "c2");
+  QTest::keyClick(typed, Qt::Key_Return);
+  EXPECT_EQ(window.customerName()->text(), "BLUE RIVER MEDICAL");
+  EXPECT_TRUE(grid.view().hasFocus());
   EXPECT_EQ(storedOrder("D")->asFloat("INV_AMT_PD"), 25.50);
   ASSERT_EQ(grid.model().rowCount(), 1);
   EXPECT_EQ(cell(grid, 0, kInvoice), "5003");
