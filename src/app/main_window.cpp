@@ -227,7 +227,9 @@ void MainWindow::buildMenus() {
       {"&Accounting",
        "Accounting1",
        {{"", "Cash &Receipts", "CashReceipts1", G::any(),
-         [this] { billing::PaymentsWindow(m_ctx.data, this).exec(); }},
+         [this] {
+           billing::PaymentsWindow(m_ctx.data, m_ctx.settings.options.yes(db::kOptLockInvoiced), this).exec();
+         }},
         {"", "Cash Receipts &Journal", "CashReceiptsJournal1", G::any(),
          [this] { billing::CashJournalDialog(m_ctx.data, *m_ctx.reports, this).exec(); }},
         {"", "&Aging Report", "AgingReport1", G::any(),

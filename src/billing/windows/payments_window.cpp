@@ -17,6 +17,7 @@
 #include "db/data_module.h"
 #include "engine/database.h"
 #include "engine/text.h"
+#include "orders/order_lock_rule.h"
 #include "ui/data_grid.h"
 #include "ui/data_source.h"
 #include "ui/prompt.h"
@@ -33,7 +34,8 @@ QString text(const engine::Cursor& c, const char* field) {
 
 }  // namespace
 
-PaymentsWindow::PaymentsWindow(db::DataModule& data, QWidget* parent) : QDialog(parent), m_data(data) {
+PaymentsWindow::PaymentsWindow(db::DataModule& data, bool lockInvoicedOption, QWidget* parent)
+    : QDialog(parent), m_data(data) {
   setObjectName("TfrmPayments");
   setWindowTitle(tr("Invoice Payment"));
   setModal(true);
@@ -84,11 +86,17 @@ PaymentsWindow::PaymentsWindow(db::DataModule& data, QWidget* parent) : QDialog(
   m_orders->first();
   m_source = std::make_unique<ui::DataSource>(*m_orders, prompt);
   m_source->setMoneyFields(db::moneyFields(*m_orders));
+  // Every order listed is invoiced.
+  orders::OrderLockFacts facts;
+  facts.lockInvoicedOption = lockInvoicedOption;
+  facts.invoiced = true;
+  facts.userLevel = data.user().level;
+  const bool dateLocked = orders::decideOrderLock(facts).field("INV_DATE") == orders::FieldLock::kReadOnly;
   m_grid = new ui::DataGrid(*m_source, *m_reader,
                             {{"CUST_NUM", tr("CUSTOMER#"), 0, true},
                              {"ORDER_NUM", tr("ORDER#"), 0, true},
                              {"INV_NUMC", tr("INVOICE#"), 0, true},
-                             {"INV_DATE", tr("INVOICE DATE")},
+                             {"INV_DATE", tr("INVOICE DATE"), 0, dateLocked},
                              {"INV_AMT", tr("INVOICE AMOUNT"), 0, true},
                              {"INV_AMT_PD", tr("AMOUNT PAID")},
                              {"INV_PD_D", tr("PAID DATE")},

@@ -27,7 +27,10 @@ class PaymentsWindow : public QDialog {
   Q_OBJECT
 
  public:
-  explicit PaymentsWindow(db::DataModule& data, QWidget* parent = nullptr);
+  // lockInvoicedOption: option 14. It holds INVOICE DATE as the order form
+  // holds the invoice date of an invoiced order; the payment columns are
+  // not on the order form and stay open.
+  PaymentsWindow(db::DataModule& data, bool lockInvoicedOption, QWidget* parent = nullptr);
   ~PaymentsWindow() override;
 
   // Shows the customer's invoiced orders (a pending payment is posted first;

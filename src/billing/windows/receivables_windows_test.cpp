@@ -93,7 +93,7 @@ TEST_F(ReceivablesWindowsTest, PaymentsTypedInTheGridReachTheOrdersAndTheReports
                  {"INV_AMT", 100.00}});
   EXPECT_TRUE(has(balances(), "$440.00"));
 
-  PaymentsWindow window(*m_data);
+  PaymentsWindow window(*m_data, false);
   ASSERT_TRUE(testing::showActive(window));
   ui::DataGrid& grid = *window.grid();
   EXPECT_EQ(grid.model().rowCount(), 0);
@@ -166,6 +166,29 @@ TEST_F(ReceivablesWindowsTest, PaymentsTypedInTheGridReachTheOrdersAndTheReports
   EXPECT_TRUE(has(aging, "$1,073.50")) << aging;
 }
 
+TEST_F(ReceivablesWindowsTest, TheInvoicedOrderLockHoldsTheInvoiceDateButNotThePayment) {
+  addOrder("A", {{"CUST_NUM", "C1"}, {"INV_NUMC", "5001"}, {"INV_DATE", Date::fromYmd(2026, 5, 2)}});
+  struct Case {
+    bool lockInvoiced;
+    int level;
+    bool dateEditable;
+  } cases[] = {
+      {false, db::kLevelFullAccess, true},      {true, db::kLevelFullAccess, false},
+      {true, db::kLevelSatelliteOffice, false}, {false, db::kLevelSatelliteOffice, true},
+      {false, db::kLevelReadOnly, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "option " << c.lockInvoiced << ", level " << c.level);
+    m_data->user().level = c.level;
+    PaymentsWindow window(*m_data, c.lockInvoiced);
+    ASSERT_TRUE(window.chooseCustomer("C1"));
+    const ui::GridModel& model = window.grid()->model();
+    EXPECT_EQ(bool(model.flags(model.index(0, kInvoiceDate)) & Qt::ItemIsEditable), c.dateEditable);
+    for (int column : {kPaid, kPaidDate, kReference})
+      EXPECT_TRUE(model.flags(model.index(0, column)) & Qt::ItemIsEditable) << column;
+  }
+}
+
 TEST_F(ReceivablesWindowsTest, CriteriaWindowsStartOnTheirDefaultsAndBuildTheirRequests) {
   const Period month = currentMonth(Date::today());
   {
@@ -229,7 +252,7 @@ TEST_F(ReceivablesWindowsTest, CriteriaWindowsStartOnTheirDefaultsAndBuildTheirR
 
 TEST_F(ReceivablesWindowsTest, EveryWindowFitsTheScreen) {
   std::vector<std::unique_ptr<QWidget>> windows;
-  windows.push_back(std::make_unique<PaymentsWindow>(*m_data));
+  windows.push_back(std::make_unique<PaymentsWindow>(*m_data, true));
   windows.push_back(std::make_unique<CashJournalDialog>(*m_data, *m_runner));
   windows.push_back(std::make_unique<AgingReportDialog>(*m_data, *m_runner));
   windows.push_back(std::make_unique<LedgerDialog>(*m_data, *m_runner, LedgerKind::kBalances));
