@@ -23,7 +23,12 @@
 #include "app/order_desk.h"
 #include "app/setup_window.h"
 #include "app/web_order_watch.h"
+#include "billing/windows/aging_report_dialog.h"
+#include "billing/windows/cash_journal_dialog.h"
 #include "billing/windows/invoice_options_window.h"
+#include "billing/windows/journal_entry_dialog.h"
+#include "billing/windows/ledger_dialog.h"
+#include "billing/windows/payments_window.h"
 #include "db/current_user.h"
 #include "documents/report_runner.h"
 #include "documents/standard_reports.h"
@@ -221,11 +226,24 @@ void MainWindow::buildMenus() {
         {"", "&Quotation", "Quotation1", G::any(), none}}},
       {"&Accounting",
        "Accounting1",
-       {{"", "Cash &Receipts", "CashReceipts1", G::any(), none},
-        {"", "Cash Receipts &Journal", "CashReceiptsJournal1", G::any(), none},
-        {"", "&Aging Report", "AgingReport1", G::any(), none},
-        {"", "Journal &Entry Report", "JournalEntryReport1", G::any(), none},
-        {"", "Customer &Balances", "CustomerBalances1", G::atLeast(3).silent(), none}}},
+       {{"", "Cash &Receipts", "CashReceipts1", G::any(),
+         [this] {
+           billing::PaymentsWindow(m_ctx.data, m_ctx.settings.options.yes(db::kOptLockInvoiced), this).exec();
+         }},
+        {"", "Cash Receipts &Journal", "CashReceiptsJournal1", G::any(),
+         [this] { billing::CashJournalDialog(m_ctx.data, *m_ctx.reports, this).exec(); }},
+        {"", "&Aging Report", "AgingReport1", G::any(),
+         [this] { billing::AgingReportDialog(m_ctx.data, *m_ctx.reports, this).exec(); }},
+        {"", "Journal &Entry Report", "JournalEntryReport1", G::any(),
+         [this] {
+           billing::JournalEntryDialog(m_ctx.data, *m_ctx.reports,
+                                       billing::JournalEntryDialog::CashReceipts::kIncluded, this)
+               .exec();
+         }},
+        {"", "Customer &Balances", "CustomerBalances1", G::atLeast(3).silent(),
+         [this] {
+           billing::LedgerDialog(m_ctx.data, *m_ctx.reports, billing::LedgerKind::kBalances, this).exec();
+         }}}},
       {"&Reports",
        "Reports1",
        {{"", "Customer &Listing", "CustomerListing1", G::any(),
@@ -244,7 +262,10 @@ void MainWindow::buildMenus() {
          }},
         {"", "&Unfinished HAWBs", "UnfinishedHAWBs1", G::atLeast(3).silent(), none},
         {"", "Cost &Sheet", "CostSheet1", G::atLeast(3).silent(), none},
-        {"", "Customer L&edgers", "CustomerLedgers1", G::atLeast(3).silent(), none},
+        {"", "Customer L&edgers", "CustomerLedgers1", G::atLeast(3).silent(),
+         [this] {
+           billing::LedgerDialog(m_ctx.data, *m_ctx.reports, billing::LedgerKind::kLedgers, this).exec();
+         }},
         {"", "C&ommission Report", "CommissionReport1",
          G::atLeast(3).refusedWith("You are not authorized to access this report"), none},
         {"", "&Non POD'ed HAWBs", "NonPODedHAWBs1", G::any(), none},

@@ -297,6 +297,17 @@ TEST_F(MainWindowTest, FirstShowRebuildsAMissingIndexAndRunsTheLogonWhenAsked) {
   EXPECT_TRUE(testing::readFile(m_dir.file("CUSTOMER.CDX")).size() > 0);
 }
 
+TEST_F(MainWindowTest, ReceivablesEntriesAreEnabledOnceTheirWindowsExist) {
+  std::string id(31, 'N');
+  id[db::kOptAccountingType - 1] = 'B';
+  setOptions(id);
+  auto session = start();
+  MainWindow window(session->context());
+  for (const char* name : {"CashReceipts1", "CashReceiptsJournal1", "AgingReport1", "JournalEntryReport1",
+                           "CustomerBalances1", "CustomerLedgers1"})
+    EXPECT_TRUE(window.entry(name)->isEnabled()) << name;
+}
+
 // Renders the main window over a demo company for review; the picture goes
 // to VANTREL_SNAPSHOT_DIR when that is set.
 TEST_F(MainWindowTest, RendersOverTheDemoCompany) {

@@ -1,5 +1,6 @@
 #include "ui/data_grid.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -25,7 +26,13 @@ class GridView : public QTableView {
  protected:
   void keyPressEvent(QKeyEvent* event) override {
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
-    switch (event->key()) {
+    const int k = event->key();
+    // A cell editor lets the row keys through to here: what it holds goes
+    // into the record before the move posts it.
+    if (k == Qt::Key_Up || k == Qt::Key_Down || k == Qt::Key_PageUp || k == Qt::Key_PageDown ||
+        (ctrl && (k == Qt::Key_Home || k == Qt::Key_End)))
+      commitOpenEditor();
+    switch (k) {
       case Qt::Key_Up:
         m_model.moveBy(-1);
         return;
@@ -68,6 +75,14 @@ class GridView : public QTableView {
         break;
     }
     QTableView::keyPressEvent(event);
+  }
+
+  void commitOpenEditor() {
+    if (state() != EditingState) return;
+    QWidget* editor = QApplication::focusWidget();
+    if (!editor || !viewport()->isAncestorOf(editor)) return;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
   }
 
   void wheelEvent(QWheelEvent* event) override {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTableView>
@@ -362,6 +363,31 @@ TEST_F(GridTest, CellsEditTheCurrentRecordAndMovingOnPostsIt) {
   EXPECT_EQ(user->state(), engine::CursorState::kBrowse);
   EXPECT_EQ(cell(1, 1), "BETA");
   EXPECT_EQ(customers->stored("1002", "NAME"), "BETA");
+}
+
+TEST_F(GridTest, TextLeftInAnOpenCellEditorIsKeptWhenTheKeysMoveOn) {
+  for (Qt::Key move : {Qt::Key_Down, Qt::Key_Up, Qt::Key_PageDown}) {
+    SCOPED_TRACE(move);
+    // A fresh folder for each key; the grid goes before the cursors it
+    // reads, and they before their folder.
+    grid.reset();
+    source.reset();
+    reader.reset();
+    user.reset();
+    openCustomers();
+    DataGrid& g = makeGrid({{"CUST_NUM", "", 0, true}, {"NAME"}});
+    const int row = move == Qt::Key_Up ? 1 : 0;
+    g.model().moveToRow(row);
+    const std::string key = engine::trimmed(user->asString("CUST_NUM"));
+    g.view().setCurrentIndex(g.model().index(row, 1));
+    g.view().edit(g.model().index(row, 1));
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, &g.view());
+    QTest::keyClicks(editor, "Typed Only");
+    QTest::keyClick(editor, move);
+    EXPECT_EQ(customers->stored(key, "NAME"), "Typed Only");
+    EXPECT_NE(g.model().currentRow(), row);
+  }
 }
 
 TEST_F(GridTest, ARecordBeingInsertedShowsAsARowUntilPostedOrCancelled) {
