@@ -429,7 +429,11 @@ QMdiSubWindow* MainWindow::showSingle(const QString& name, const std::function<Q
 }
 
 void MainWindow::openInvoices() {
-  billing::InvoiceContext invoices{m_ctx.data, *m_ctx.reports, m_ctx.settings.options, orderPicker(), {},
+  billing::InvoiceContext invoices{m_ctx.data,
+                                   *m_ctx.reports,
+                                   m_ctx.settings.options,
+                                   orderPicker(),
+                                   {},
                                    m_ctx.settings.options.at(db::kOptCustomerSearch)};
   // "Order #" starts with the order the order form shows.
   if (engine::Cursor* hawb = m_ctx.data.openCursor("Hawb"); hawb && hawb->hasRecord())
