@@ -11,6 +11,7 @@
 #include "billing/invoice_texts.h"
 #include "billing/invoice_work_table.h"
 #include "billing/single_invoice.h"
+#include "orders/order_lock_rule.h"
 #include "testing/data_folder_test.h"
 
 namespace vantrel::billing {
@@ -119,6 +120,13 @@ TEST_F(InvoicingTest, MultiRunGivesEachCustomerOneNumberAndLeavesTheLastInTheCou
   EXPECT_EQ(storedOrder("1003")->asString("STATUS"), "09");
   EXPECT_EQ(storedOrder("1003")->asDate("INV_DATE"), kInvoiceDate);
   EXPECT_EQ(counter(), 502);
+
+  // Setup's lock of invoiced orders (option 14) now holds the invoiced orders, and only them.
+  for (auto [order, locked] : {std::pair{"1001", true}, std::pair{"1006", false}}) {
+    const orders::OrderLock lock = orders::decideOrderLock(orders::orderLockFacts(*storedOrder(order), true, 3));
+    EXPECT_EQ(lock.locked, locked) << order;
+    if (locked) EXPECT_EQ(lock.reason, orders::kLockedInvoicedText);
+  }
 }
 
 TEST_F(InvoicingTest, BatchRunDropsUnflaggedRowsAndLeavesTheNextNumberInTheCounter) {
