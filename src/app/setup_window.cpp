@@ -26,6 +26,7 @@
 #include "ui/data_grid.h"
 #include "ui/data_source.h"
 #include "ui/record_navigator.h"
+#include "ui/upper_case_typing.h"
 
 namespace vantrel::app {
 namespace {
@@ -43,13 +44,7 @@ class UpperCaseDelegate : public QStyledItemDelegate {
   QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                         const QModelIndex& index) const override {
     QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
-    if (auto* line = qobject_cast<QLineEdit*>(editor)) {
-      QObject::connect(line, &QLineEdit::textEdited, line, [line](const QString& text) {
-        const int position = line->cursorPosition();
-        line->setText(text.toUpper());
-        line->setCursorPosition(position);
-      });
-    }
+    if (auto* line = qobject_cast<QLineEdit*>(editor)) ui::typeInUpperCase(*line);
     return editor;
   }
 };

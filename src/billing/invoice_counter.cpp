@@ -1,15 +1,11 @@
 #include "billing/invoice_counter.h"
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
-#include "engine/error.h"
+#include "db/edit_waiting.h"
 
 namespace vantrel::billing {
 namespace {
-constexpr int kLockAttempts = 50;
-constexpr auto kLockPause = std::chrono::milliseconds(100);
 constexpr const char* kCounterField = "INV_NUM";
 }  // namespace
 
@@ -17,15 +13,8 @@ InvoiceCounter::InvoiceCounter(engine::Cursor& company, CounterRule rule)
     : m_company(company), m_rule(rule) {}
 
 void InvoiceCounter::editCompanyRecord() {
-  m_company.first();
-  if (!m_company.hasRecord())
-    throw engine::Error(engine::ErrorCode::kNotPositioned, "the company record is missing");
-  for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
-    if (m_company.tryEdit()) return;
-    std::this_thread::sleep_for(kLockPause);
-  }
-  throw engine::Error(engine::ErrorCode::kRecordLocked,
-                      "the company record is locked by another user; no invoice number was handed out");
+  db::editCompanyRecord(m_company,
+                        "the company record is locked by another user; no invoice number was handed out");
 }
 
 int64_t InvoiceCounter::counterAfter(int64_t last) const {

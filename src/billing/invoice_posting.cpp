@@ -1,25 +1,13 @@
 #include "billing/invoice_posting.h"
 
-#include <chrono>
-#include <thread>
-
-#include "engine/error.h"
+#include "db/edit_waiting.h"
 #include "engine/text.h"
 
 namespace vantrel::billing {
 namespace {
 
-constexpr int kLockAttempts = 10;
-constexpr auto kLockPause = std::chrono::milliseconds(50);
-
-// Locks the current order, waiting a little; false while someone holds it.
-bool lockOrder(engine::Cursor& order) {
-  for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
-    if (order.tryEdit()) return true;
-    std::this_thread::sleep_for(kLockPause);
-  }
-  return false;
-}
+// Locks the current order, waiting half a second; false while someone holds it.
+bool lockOrder(engine::Cursor& order) { return db::editWaiting(order, 10, std::chrono::milliseconds(50)); }
 
 }  // namespace
 

@@ -123,7 +123,8 @@ TEST_F(InvoicingTest, MultiRunGivesEachCustomerOneNumberAndLeavesTheLastInTheCou
 
   // Setup's lock of invoiced orders (option 14) now holds the invoiced orders, and only them.
   for (auto [order, locked] : {std::pair{"1001", true}, std::pair{"1006", false}}) {
-    const orders::OrderLock lock = orders::decideOrderLock(orders::orderLockFacts(*storedOrder(order), true, 3));
+    const orders::OrderLock lock =
+        orders::decideOrderLock(orders::orderLockFacts(*storedOrder(order), true, 3));
     EXPECT_EQ(lock.locked, locked) << order;
     if (locked) EXPECT_EQ(lock.reason, orders::kLockedInvoicedText);
   }

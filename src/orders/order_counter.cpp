@@ -1,28 +1,14 @@
 #include "orders/order_counter.h"
 
-#include <chrono>
-#include <thread>
-
-#include "engine/error.h"
+#include "db/edit_waiting.h"
 
 namespace vantrel::orders {
-namespace {
-constexpr int kLockAttempts = 50;
-constexpr auto kLockPause = std::chrono::milliseconds(100);
-}  // namespace
 
 OrderCounter::OrderCounter(engine::Cursor& company) : m_company(company) {}
 
 void OrderCounter::editCompanyRecord() {
-  m_company.first();
-  if (!m_company.hasRecord())
-    throw engine::Error(engine::ErrorCode::kNotPositioned, "the company record is missing");
-  for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
-    if (m_company.tryEdit()) return;
-    std::this_thread::sleep_for(kLockPause);
-  }
-  throw engine::Error(engine::ErrorCode::kRecordLocked,
-                      "the company record is locked by another user; no order number was handed out");
+  db::editCompanyRecord(m_company,
+                        "the company record is locked by another user; no order number was handed out");
 }
 
 int64_t OrderCounter::draw() {

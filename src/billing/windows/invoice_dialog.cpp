@@ -21,6 +21,7 @@
 #include "orders/new_order.h"
 #include "ui/date_box.h"
 #include "ui/prompt.h"
+#include "ui/upper_case_typing.h"
 
 namespace vantrel::billing {
 namespace {
@@ -65,11 +66,7 @@ InvoiceDialog::InvoiceDialog(InvoiceContext& context, QWidget* parent)
   m_order = new QLineEdit(QString::fromStdString(context.lastOrder), this);
   m_order->setObjectName("GetOrderNo");
   m_order->setMaxLength(10);
-  connect(m_order, &QLineEdit::textEdited, m_order, [this](const QString& text) {
-    const int at = m_order->cursorPosition();
-    m_order->setText(text.toUpper());
-    m_order->setCursorPosition(at);
-  });
+  ui::typeInUpperCase(*m_order);
   auto* search = new QPushButton(tr("&Search"), this);
   search->setAutoDefault(false);
   search->setEnabled(bool(context.pickOrder));

@@ -128,6 +128,35 @@ void InvoiceOptionsWindow::runHolding(const documents::ReportRequest& request,
   runner.run(request);
 }
 
+WorkTableRun InvoiceOptionsWindow::workTableRun(const InvoiceWorkTable& work) const {
+  WorkTableRun run;
+  run.workTable = work.path();
+  run.optionsText = m_text;
+  run.copies = m_options.copyCount();
+  return run;
+}
+
+std::optional<PostingResult> InvoiceOptionsWindow::printAndPost(const documents::ReportRequest& request,
+                                                                std::shared_ptr<InvoiceWorkTable> work,
+                                                                engine::Cursor& company,
+                                                                const NumberedRun& run) {
+  try {
+    runHolding(request, std::move(work));
+  } catch (...) {
+    abandonNumberedRun(company, run);
+    throw;
+  }
+  if (!printedCorrectly()) {
+    abandonNumberedRun(company, run);
+    return std::nullopt;
+  }
+  status("Updating Records...");
+  engine::Database& database = m_ctx.data.database();
+  auto orders = database.open("HAWB");
+  return postNumberedRun(*orders, company, run, orders::statusCodeForMeaning(database, kInvoicedMeaning),
+                         abortOrRetry(m_ctx.data.prompt()));
+}
+
 bool InvoiceOptionsWindow::printedCorrectly() {
   return m_ctx.data.prompt().ask(ui::Question{kPrintedCorrectlyText,
                                               {Button::kYes, Button::kNo},
@@ -161,29 +190,16 @@ void InvoiceOptionsWindow::selectMulti() {
   const NumberedRun run =
       numberMultiRun(*work, *company, confirm.invoiceDate(), confirm.typedNumber().value_or(0));
 
-  WorkTableRun invoices;
-  invoices.workTable = work->path();
-  invoices.optionsText = m_text;
-  invoices.copies = m_options.copyCount();
+  WorkTableRun invoices = workTableRun(*work);
   invoices.byDivision = criteria.criteria().byDivision;
   status("Loading invoice form...");
-  const auto request = multiInvoiceRequest(m_ctx.reports.folders(), readCompanyBlock(database), invoices);
-  try {
-    runHolding(request, work);
-  } catch (...) {
-    abandonNumberedRun(*company, run);
-    throw;
-  }
-  if (!printedCorrectly()) {
-    abandonNumberedRun(*company, run);
-    return;
-  }
-  auto orders = database.open("HAWB");
-  const PostingResult result = postNumberedRun(
-      *orders, *company, run, orders::statusCodeForMeaning(database, kInvoicedMeaning), abortOrRetry(prompt));
+  const auto result =
+      printAndPost(multiInvoiceRequest(m_ctx.reports.folders(), readCompanyBlock(database), invoices), work,
+                   *company, run);
+  if (!result) return;
   QApplication::beep();
   prompt.info(kInvoiceUpdatesDoneText);
-  reportPosting(prompt, result);
+  reportPosting(prompt, *result);
 }
 
 void InvoiceOptionsWindow::selectBatch() {
@@ -218,26 +234,11 @@ void InvoiceOptionsWindow::selectBatch() {
     prompt.info(kNoInvoicesSelectedText);
     return;
   }
-  WorkTableRun invoices;
-  invoices.workTable = work->path();
-  invoices.optionsText = m_text;
-  invoices.copies = m_options.copyCount();
-  const auto request = batchInvoiceRequest(m_ctx.reports.folders(), readCompanyBlock(database), invoices);
-  try {
-    runHolding(request, work);
-  } catch (...) {
-    abandonNumberedRun(*company, run);
-    throw;
-  }
-  if (!printedCorrectly()) {
-    abandonNumberedRun(*company, run);
-    return;
-  }
-  status("Updating Records...");
-  auto orders = database.open("HAWB");
-  const PostingResult result = postNumberedRun(
-      *orders, *company, run, orders::statusCodeForMeaning(database, kInvoicedMeaning), abortOrRetry(prompt));
-  reportPosting(prompt, result);
+  const auto result = printAndPost(
+      batchInvoiceRequest(m_ctx.reports.folders(), readCompanyBlock(database), workTableRun(*work)), work,
+      *company, run);
+  if (!result) return;
+  reportPosting(prompt, *result);
   status("");
   accept();
 }
@@ -258,10 +259,7 @@ void InvoiceOptionsWindow::reprintMulti() {
   auto work = takeWorkTable("reprintmultiple");
   if (!work) return;
   fillMultiReprint(database, *work, choice);
-  WorkTableRun invoices;
-  invoices.workTable = work->path();
-  invoices.optionsText = m_text;
-  invoices.copies = m_options.copyCount();
+  WorkTableRun invoices = workTableRun(*work);
   invoices.reprint = true;
   runHolding(multiInvoiceRequest(m_ctx.reports.folders(), readCompanyBlock(database), invoices), work);
 }

@@ -7,8 +7,11 @@
 
 #include <QDialog>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "billing/invoice_numbering.h"
+#include "billing/invoice_reports.h"
 #include "billing/invoice_rules.h"
 #include "billing/windows/invoice_context.h"
 #include "documents/report_request.h"
@@ -41,6 +44,13 @@ class InvoiceOptionsWindow : public QDialog {
   void runHolding(const documents::ReportRequest& request, std::shared_ptr<InvoiceWorkTable> work,
                   bool toPrinter = false);
   bool printedCorrectly();
+  WorkTableRun workTableRun(const InvoiceWorkTable& work) const;
+  // Prints the numbered run; after Yes to "Did All Invoices Print
+  // Correctly?" writes its numbers into the orders. nullopt when the clerk
+  // said No: the run's numbers went back.
+  std::optional<PostingResult> printAndPost(const documents::ReportRequest& request,
+                                            std::shared_ptr<InvoiceWorkTable> work, engine::Cursor& company,
+                                            const NumberedRun& run);
   void status(const std::string& text);
 
   InvoiceContext& m_ctx;

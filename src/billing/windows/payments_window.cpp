@@ -22,6 +22,7 @@
 #include "ui/data_source.h"
 #include "ui/prompt.h"
 #include "ui/record_navigator.h"
+#include "ui/upper_case_typing.h"
 
 namespace vantrel::billing {
 namespace {
@@ -50,11 +51,7 @@ PaymentsWindow::PaymentsWindow(db::DataModule& data, bool lockInvoicedOption, QW
   m_customer->setInsertPolicy(QComboBox::NoInsert);
   QLineEdit* typed = m_customer->lineEdit();
   typed->setMaxLength(8);  // CUST_NUM
-  connect(typed, &QLineEdit::textEdited, typed, [typed](const QString& text) {
-    const int at = typed->cursorPosition();
-    typed->setText(text.toUpper());
-    typed->setCursorPosition(at);
-  });
+  ui::typeInUpperCase(*typed);
   // Leaving the box with Tab chooses a known number too; an unknown one
   // gives way to the customer shown.
   connect(typed, &QLineEdit::editingFinished, this, [this] {

@@ -13,6 +13,7 @@
 #include "parties/windows/customer_search_window.h"
 #include "ui/date_box.h"
 #include "ui/prompt.h"
+#include "ui/upper_case_typing.h"
 
 namespace vantrel::billing {
 
@@ -26,11 +27,7 @@ UpToDateDialog::UpToDateDialog(InvoiceContext& context, bool divisions, QWidget*
   m_customer = new QLineEdit(QString::fromLatin1(kAllCustomers), this);
   m_customer->setObjectName("edtCustNum");
   m_customer->setMaxLength(8);
-  connect(m_customer, &QLineEdit::textEdited, m_customer, [this](const QString& text) {
-    const int at = m_customer->cursorPosition();
-    m_customer->setText(text.toUpper());
-    m_customer->setCursorPosition(at);
-  });
+  ui::typeInUpperCase(*m_customer);
   auto* find = new QPushButton(tr("..."), this);
   find->setObjectName("btnCustSearch");
   find->setToolTip(tr("Find the customer"));

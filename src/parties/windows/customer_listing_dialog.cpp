@@ -13,6 +13,7 @@
 #include "documents/report_runner.h"
 #include "documents/standard_reports.h"
 #include "ui/prompt.h"
+#include "ui/upper_case_typing.h"
 
 namespace vantrel::parties {
 
@@ -28,12 +29,7 @@ CustomerListingDialog::CustomerListingDialog(db::DataModule& data, documents::Re
   m_to->setObjectName("edtTo");
   for (QLineEdit* box : {m_from, m_to}) {
     box->setMaxLength(8);
-    // Customer numbers are typed in upper case.
-    connect(box, &QLineEdit::textEdited, box, [box](const QString& text) {
-      const int at = box->cursorPosition();
-      box->setText(text.toUpper());
-      box->setCursorPosition(at);
-    });
+    ui::typeInUpperCase(*box);
   }
   m_rangeLabel = new QLabel(this);
   m_byAccount = new QRadioButton(tr("Sort By Account"), this);
