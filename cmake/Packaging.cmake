@@ -8,7 +8,7 @@
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 add_custom_target(package_contents)
 
-install(TARGETS Vantrel vantrelctl RUNTIME DESTINATION bin)
+install(TARGETS Vantrel Vantrel_Admin vantrelctl RUNTIME DESTINATION bin)
 install(TARGETS vantrelctl-report RUNTIME DESTINATION ${VANTREL_INSTALL_HELPERS_DIR})
 file(GLOB PACKAGED_LAYOUTS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/reports/*.rpt)
 install(FILES ${PACKAGED_LAYOUTS} DESTINATION ${VANTREL_INSTALL_REPORTS_DIR})
@@ -25,7 +25,7 @@ add_custom_command(OUTPUT ${MAN_PAGE}
                    COMMAND gzip -9nf ${CMAKE_BINARY_DIR}/man/vantrelctl.1
                    DEPENDS ${PROJECT_SOURCE_DIR}/packaging/vantrelctl.1 VERBATIM)
 add_custom_target(man_page ALL DEPENDS ${MAN_PAGE})
-add_dependencies(package_contents Vantrel vantrelctl vantrelctl-report report_layouts man_page)
+add_dependencies(package_contents Vantrel Vantrel_Admin vantrelctl vantrelctl-report report_layouts man_page)
 install(FILES ${MAN_PAGE} DESTINATION share/man/man1)
 
 set(CPACK_GENERATOR DEB)

@@ -18,7 +18,7 @@ rm -f build/vantrel_*.deb
 deb=$(ls build/vantrel_*.deb)
 dpkg-deb --info "$deb" | grep -E '^ (Package|Version|Depends):'
 contents=$(dpkg-deb --contents "$deb" | awk '{print $6}')
-for f in ./usr/bin/Vantrel ./usr/bin/vantrelctl ./usr/lib/vantrel/vantrelctl-report \
+for f in ./usr/bin/Vantrel ./usr/bin/Vantrel_Admin ./usr/bin/vantrelctl ./usr/lib/vantrel/vantrelctl-report \
   ./usr/share/vantrel/reports/B_CLIST.rpt ./usr/share/applications/vantrel.desktop \
   ./usr/share/icons/hicolor/scalable/apps/vantrel.svg ./usr/share/man/man1/vantrelctl.1.gz; do
   grep -qx "$f" <<<"$contents" || { echo "the package lacks $f"; exit 1; }
@@ -64,6 +64,11 @@ VANTREL_DATA="$data" start "VANTREL_DATA"
 mkdir -p "$XDG_CONFIG_HOME/Vantrel"
 printf '[General]\nDataFolder=%s\n' "$data" >"$XDG_CONFIG_HOME/Vantrel/Vantrel.ini"
 (unset VANTREL_DATA; start "remembered data folder")
+if ! VANTREL_DATA="$data" timeout 120 /usr/bin/Vantrel_Admin --quit-after-start; then
+  echo "Vantrel_Admin did not start to its window"
+  exit 1
+fi
+echo "Vantrel_Admin showed its window"
 if ls /usr/bin | grep -qi '\.dbf$'; then
   echo "Vantrel wrote tables into /usr/bin"
   exit 1

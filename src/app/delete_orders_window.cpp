@@ -13,8 +13,8 @@
 
 namespace vantrel::app {
 
-DeleteOrdersWindow::DeleteOrdersWindow(AppContext& context, QWidget* parent)
-    : QDialog(parent), m_ctx(context) {
+DeleteOrdersWindow::DeleteOrdersWindow(QString dataFolder, ui::Prompt& prompt, QWidget* parent)
+    : QDialog(parent), m_folder(std::move(dataFolder)), m_prompt(prompt) {
   setObjectName("frmDeleteOrders");
   setWindowTitle(tr("Delete Orders"));
   auto* layout = new QVBoxLayout(this);
@@ -41,7 +41,7 @@ DeleteOrdersWindow::DeleteOrdersWindow(AppContext& context, QWidget* parent)
   row->addWidget(ok);
   row->addWidget(cancel);
   layout->addLayout(row);
-  connect(ok, &QPushButton::clicked, this, ui::guarded(m_ctx.prompt, [this] {
+  connect(ok, &QPushButton::clicked, this, ui::guarded(m_prompt, [this] {
             if (run()) accept();
           }));
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -52,8 +52,8 @@ void DeleteOrdersWindow::setDate(const QDate& date) { m_date->setDate(date); }
 bool DeleteOrdersWindow::run() {
   const QDate d = m_date->date();
   WaitCursor wait;
-  auto own = db::openDataFolder(m_ctx.dataFolder.toStdString());
-  return db::deleteOrdersBefore(*own, m_ctx.prompt, engine::Date::fromYmd(d.year(), d.month(), d.day()));
+  auto own = db::openDataFolder(m_folder.toStdString());
+  return db::deleteOrdersBefore(*own, m_prompt, engine::Date::fromYmd(d.year(), d.month(), d.day()));
 }
 
 }  // namespace vantrel::app

@@ -3,8 +3,9 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
 
-#include "app/app_context.h"
+#include "ui/prompt.h"
 
 class QDateEdit;
 
@@ -14,13 +15,15 @@ class DeleteOrdersWindow : public QDialog {
   Q_OBJECT
 
  public:
-  explicit DeleteOrdersWindow(AppContext& context, QWidget* parent = nullptr);
+  // Works on `dataFolder`, the folder the caller shows.
+  DeleteOrdersWindow(QString dataFolder, ui::Prompt& prompt, QWidget* parent = nullptr);
   void setDate(const QDate& date);
   // What OK does; returns whether the orders were deleted.
   bool run();
 
  private:
-  AppContext& m_ctx;
+  QString m_folder;
+  ui::Prompt& m_prompt;
   QDateEdit* m_date;
 };
 

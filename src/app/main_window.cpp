@@ -337,7 +337,7 @@ void MainWindow::buildMenus() {
         {"", "Export/Import &Orders", "ExportImportOrders1", G::any(), none},
         {"", "&Update Database", "UpdateDatabase1", G::exactly(5).withPassword(),
          [this] { runUpdateDatabase(m_ctx, this); }},
-        {"", "Admin &Tools", "AdminTools1", G::atLeast(1), none}}},
+        {"", "Admin &Tools", "AdminTools1", G::atLeast(1), [this] { openAdminTools(); }}}},
       {"&Window",
        "Window1",
        {{"", "&Tile", "Tile1", G::any(), [this] { m_mdi->tileSubWindows(); }},
@@ -439,6 +439,21 @@ void MainWindow::openInvoices() {
   if (engine::Cursor* hawb = m_ctx.data.openCursor("Hawb"); hawb && hawb->hasRecord())
     invoices.lastOrder = std::string(engine::trimmedView(hawb->asString("ORDER_NUM")));
   billing::openInvoices(invoices, this);
+}
+
+void MainWindow::openAdminTools() {
+  // The administrator's tools repair tables this program holds open: they
+  // run as Vantrel_Admin on this folder, and this program ends.
+  QProcess admin;
+  admin.setProgram(QCoreApplication::applicationDirPath() + "/Vantrel_Admin");
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("VANTREL_DATA", m_ctx.dataFolder);
+  admin.setProcessEnvironment(environment);
+  if (!admin.startDetached()) {
+    m_ctx.prompt.error("The administrator's tools could not be started: " + admin.program().toStdString());
+    return;
+  }
+  close();
 }
 
 void MainWindow::openIndexWindow() {

@@ -67,6 +67,7 @@ class MainWindow : public QMainWindow {
   bool passGate(const MenuGate& gate);
   bool companyPasswordAllows();
   void openInvoices();
+  void openAdminTools();
   void openIndexWindow();
   void openAbout();
   void openUserManual();

@@ -286,7 +286,7 @@ TEST_F(MaintenanceWindowsTest, DeleteOrdersWindowDeletesOrdersOlderThanItsDate) 
   add("HAWB", {{"ORDER_NUM", "OLD"}, {"ORDER_DATE", engine::Date::fromYmd(2018, 5, 1)}});
   add("NOTES", {{"ORDER_NUM", "OLD"}});
   add("HAWB", {{"ORDER_NUM", "NEW"}, {"ORDER_DATE", engine::Date::fromYmd(2024, 5, 1)}});
-  DeleteOrdersWindow window(ctx());
+  DeleteOrdersWindow window(ctx().dataFolder, ctx().prompt);
   snapshot(window, "delete_orders_window");
   EXPECT_EQ(window.findChild<QDateEdit*>("dtpOlderThan")->date(), QDate(QDate::currentDate().year(), 1, 1));
   window.setDate(QDate(2020, 1, 1));

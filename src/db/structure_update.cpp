@@ -255,31 +255,6 @@ class Update {
     }
   }
 
-  // Each customer's satellite office onto every order of the customer.
-  void copySatelliteOffices() {
-    if (!m_db.tableExists("CUSTOMER") || !m_db.tableExists("HAWB")) return;
-    engine::OpenOptions exclusive;
-    exclusive.exclusive = true;
-    auto customers = m_db.open("CUSTOMER", exclusive);
-    auto orders = m_db.open("HAWB", exclusive);
-    bool hasTag = false;
-    for (const auto& tag : orders->definition().tags) hasTag = hasTag || asciiUpper(tag.name) == "CUST_NUM";
-    if (!hasTag) orders->createTag({"CUST_NUM", "CUST_NUM;DTOS(ORDER_DATE)"});
-    orders->setIndex("CUST_NUM");
-    for (customers->first(); !customers->eof(); customers->next()) {
-      std::string sat = customers->asString("SAT");
-      std::string customer = customers->asString("CUST_NUM");
-      if (sat.empty() || customer.empty()) continue;
-      if (!orders->findKey({engine::Value(customer)})) continue;
-      for (; !orders->eof() && orders->asString("CUST_NUM") == customer; orders->next()) {
-        if (orders->asString("SAT") == sat) continue;
-        orders->edit();
-        orders->setString("SAT", sat);
-        orders->post();
-      }
-    }
-  }
-
   void removeLeftoverWorkFiles() {
     for (const std::string& f : m_fs.listDirectory(m_dir)) {
       std::string u = asciiUpper(f);
@@ -359,6 +334,41 @@ bool updateIsRunning(FileSystem& fs, const std::string& folder) {
   if (!file->lock(0, 1, engine::LockType::kExclusive, false)) return true;
   file->unlock(0, 1);
   return false;
+}
+
+uint64_t copySatelliteOffices(engine::Database& db) {
+  if (!db.tableExists("CUSTOMER") || !db.tableExists("HAWB")) return 0;
+  engine::OpenOptions exclusive;
+  exclusive.exclusive = true;
+  auto customers = db.open("CUSTOMER", exclusive);
+  auto orders = db.open("HAWB", exclusive);
+  bool hasTag = false;
+  for (const auto& tag : orders->definition().tags) hasTag = hasTag || asciiUpper(tag.name) == "CUST_NUM";
+  if (!hasTag) orders->createTag({"CUST_NUM", "CUST_NUM;DTOS(ORDER_DATE)"});
+  orders->setIndex("CUST_NUM");
+  uint64_t changed = 0;
+  for (customers->first(); !customers->eof(); customers->next()) {
+    std::string sat = customers->asString("SAT");
+    std::string customer = customers->asString("CUST_NUM");
+    if (sat.empty() || customer.empty()) continue;
+    if (!orders->findKey({engine::Value(customer)})) continue;
+    for (; !orders->eof() && orders->asString("CUST_NUM") == customer; orders->next()) {
+      if (orders->asString("SAT") == sat) continue;
+      orders->edit();
+      orders->setString("SAT", sat);
+      orders->post();
+      ++changed;
+    }
+  }
+  return changed;
+}
+
+std::vector<std::string> putBackInterruptedUpdate(engine::Database& db) {
+  const UpdateProgress quiet;
+  Update update(db, quiet);
+  std::vector<std::string> putBack = update.putBackInterrupted();
+  update.removeWorkFolder();
+  return putBack;
 }
 
 bool updateWasInterrupted(engine::Database& db) {
@@ -448,7 +458,7 @@ UpdateResult runStructureUpdate(engine::Database& db, const UpdateOptions& optio
     update.closeWorkDatabase();
     if (storedTableVersion(db) < kRateLabelVersion) update.setRateLabels();
     checkpoint("rate-labels");
-    update.copySatelliteOffices();
+    copySatelliteOffices(db);
     checkpoint("satellite");
     storeTableVersion(db);
     checkpoint("version");

@@ -74,4 +74,14 @@ bool updateIsRunning(engine::FileSystem& fs, const std::string& folder);
 // table of the conversion list, or the work folder).
 bool updateWasInterrupted(engine::Database& db);
 
+// What a killed update left is undone, so that the programs open the folder
+// again: every table it left as .BAK is put back (the .BAK is the whole old
+// table) and the work folder goes; the next update converts those tables
+// afresh. Must not run while an update runs. Returns the tables put back.
+std::vector<std::string> putBackInterruptedUpdate(engine::Database& db);
+
+// Each customer's satellite office onto every order of the customer. Needs
+// CUSTOMER and HAWB exclusively. Returns the orders changed.
+uint64_t copySatelliteOffices(engine::Database& db);
+
 }  // namespace vantrel::db
