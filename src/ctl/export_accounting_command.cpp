@@ -59,9 +59,9 @@ ExportArgs parseArgs(const Args& args) {
     } else if (args[i] == "--out") {
       parsed.out = value(i);
     } else if (args[i] == "--from") {
-      parsed.options.from = dateArgument(args[i], value(i));
+      parsed.options.from = dateArgument("--from", value(i));
     } else if (args[i] == "--to") {
-      parsed.options.to = dateArgument(args[i], value(i));
+      parsed.options.to = dateArgument("--to", value(i));
     } else if (args[i] == "--mark") {
       parsed.mark = true;
     } else {
