@@ -28,8 +28,6 @@ struct ExportArgs {
   bool mark = false;
 };
 
-constexpr int kOptionCustomerByName = 31;
-
 engine::Date dateArgument(const std::string& option, const std::string& text) {
   auto date = engine::Date::fromMdy(text);
   if (!date || date->isEmpty()) throw CommandError(option + " takes a date as M/D/YYYY, not " + text);
@@ -87,7 +85,7 @@ int runExportAccounting(const Args& args, std::ostream& out, std::ostream& err) 
   auto company = database.open("COMPANY", {.readOnly = true});
   company->first();
   if (!company->hasRecord()) throw std::runtime_error("the company record is missing");
-  parsed.options.customerByName = db::OptionString(company->asString("ID")).yes(kOptionCustomerByName);
+  parsed.options.customerByName = db::OptionString(company->asString("ID")).yes(db::kOptAccountingByName);
   const billing::AccountSetup setup = billing::storedAccountSetup(database);
 
   const billing::Extraction extraction = billing::extractInvoices(database, setup, parsed.options);
