@@ -15,13 +15,18 @@
 #include <filesystem>
 
 #include "billing/windows/accounting_import_dialog.h"
+#include "billing/windows/accounting_link_window.h"
 #include "billing/windows/customer_import_dialog.h"
 #include "billing/windows/extracted_data_dialog.h"
+#include "documents/report_runner.h"
 #include "engine/text.h"
 #include "testing/accounting_fixture.h"
+#include "testing/child_process.h"
 #include "testing/data_folder_test.h"
 #include "ui/bound_form.h"
+#include "ui/layout_check.h"
 #include "ui/record_navigator.h"
+#include "ui/snapshot.h"
 
 namespace vantrel::billing {
 namespace {
@@ -156,6 +161,24 @@ TEST_F(AccountingWindowsTest, CustomerImportFromTheChosenFolder) {
   EXPECT_EQ(m_prompt.last().text, "CUSTOMER.DBF updated");
   engine::Database imported(source.path());
   EXPECT_EQ(imported.open("CUSTOMER")->recordCount(), 2u);
+}
+
+// Each window laid out as it opens; a picture of each goes to
+// VANTREL_SNAPSHOT_DIR when that is set.
+TEST_F(AccountingWindowsTest, EveryWindowFitsTheScreen) {
+  documents::ReportRunner runner(documents::ReportFolders{m_dir.path(), vantrel::testing::builtProgram("")},
+                                 m_prompt);
+  std::vector<std::unique_ptr<QWidget>> windows;
+  windows.push_back(std::make_unique<AccountingLinkWindow>(*m_data, runner, false));
+  windows.push_back(std::make_unique<AccountingImportDialog>(*m_data, false));
+  extractInvoices(*m_db, storedAccountSetup(*m_db), {});
+  windows.push_back(std::make_unique<ExtractedDataDialog>(*m_data, storedAccountSetup(*m_db)));
+  windows.push_back(std::make_unique<CustomerImportDialog>(m_prompt, "/home/billing/qb", "HARBORLINE"));
+  const QString snapshots = qEnvironmentVariable("VANTREL_SNAPSHOT_DIR");
+  for (auto& w : windows) {
+    EXPECT_EQ(ui::layoutFaultsOnScreen(*w), std::vector<std::string>{}) << w->objectName().toStdString();
+    if (!snapshots.isEmpty()) ui::renderToPng(*w, snapshots + "/" + w->objectName() + ".png");
+  }
 }
 
 }  // namespace
