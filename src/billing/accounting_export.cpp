@@ -192,17 +192,12 @@ Extraction extractInvoices(engine::Database& database, const AccountSetup& setup
   auto hawb = database.open("HAWB", {.readOnly = true});
   hawb->setIndex("INV_DATE");
   say("Searching for Invoices...");
-  std::string filter = "NOT EMPTY(INV_NUMC) AND NOT EMPTY(INV_DATE) AND INV_AMT <> 0 AND NOT EXPORTED";
-  engine::Params params;
-  if (!options.from.isEmpty()) {
-    filter += " AND INV_DATE >= ?";
-    params.positional.push_back(engine::Value(options.from));
-  }
-  if (!options.to.isEmpty()) {
-    filter += " AND INV_DATE <= ?";
-    params.positional.push_back(engine::Value(options.to));
-  }
-  hawb->setFilter(filter, params);
+  // An open bound is the widest: the empty date sorts below every date.
+  const engine::Date to = options.to.isEmpty() ? engine::Date::fromYmd(9999, 12, 31) : options.to;
+  hawb->setFilter(
+      "NOT EMPTY(INV_NUMC) AND NOT EMPTY(INV_DATE) AND INV_AMT <> 0 AND NOT EXPORTED AND INV_DATE >= ? AND "
+      "INV_DATE <= ?",
+      {engine::Value(options.from), engine::Value(to)});
 
   InvoiceRecord invoice;
   invoice.number = "~";  // no invoice number looks like this

@@ -87,7 +87,10 @@ std::string dueDate(const Invoice& inv) {
 // A line of tab-separated fields.
 std::string tabLine(const std::vector<std::string>& fields) {
   std::string line;
-  for (size_t i = 0; i < fields.size(); ++i) line += (i ? "\t" : "") + tsvField(fields[i]);
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (i) line += '\t';
+    line += tsvField(fields[i]);
+  }
   return line + kLineEnd;
 }
 
@@ -159,7 +162,10 @@ std::string peachtreeText(const std::vector<Invoice>& invoices, const AccountSet
     for (const Invoice::Line& line : inv.lines) {
       std::vector<std::string> fields = head;
       fields.insert(fields.end(), {line.description, line.account, "2", money(-line.amount)});
-      for (size_t i = 0; i < fields.size(); ++i) text += (i ? "," : "") + csvField(fields[i]);
+      for (size_t i = 0; i < fields.size(); ++i) {
+        if (i) text += ',';
+        text += csvField(fields[i]);
+      }
       text += kLineEnd;
     }
   }
