@@ -23,6 +23,7 @@
 #include "app/order_desk.h"
 #include "app/setup_window.h"
 #include "app/web_order_watch.h"
+#include "billing/windows/accounting_link_window.h"
 #include "billing/windows/aging_report_dialog.h"
 #include "billing/windows/cash_journal_dialog.h"
 #include "billing/windows/invoice_options_window.h"
@@ -313,7 +314,13 @@ void MainWindow::buildMenus() {
         {"", "&Waybill Audit", "WaybillAudit1", G::any().withPassword(), none},
         {"", drivers ? "&Driver Charges Audit" : "&Agent Charges Audit", "AgentChargesAudit1",
          G::any().withPassword(), none},
-        {"", "Accounting &Link", "AccountingLink1", G::exactly(5), none},
+        {"", "Accounting &Link", "AccountingLink1", G::exactly(5),
+         [this] {
+           showSingle("AccountingLink", [this] {
+             return new billing::AccountingLinkWindow(m_ctx.data, *m_ctx.reports,
+                                                      m_ctx.settings.options.yes(db::kOptAccountingByName));
+           });
+         }},
         {"", "Change &Order #", "ChangeOrder1", G::exactly(5),
          [this] {
            showSingle("ChangeOrder", [this] { return new ChangeOrderWindow(m_ctx, orderPicker()); });

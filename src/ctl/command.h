@@ -44,6 +44,7 @@ int runBackup(const Args& args, std::ostream& out, std::ostream& err);
 int runRestore(const Args& args, std::ostream& out, std::ostream& err);
 int runUpdate(const Args& args, std::ostream& out, std::ostream& err);
 int runInvoice(const Args& args, std::ostream& out, std::ostream& err);
+int runExportAccounting(const Args& args, std::ostream& out, std::ostream& err);
 
 // The first argument that tells the report renderer to run vantrelctl
 // invoice with --pdf rather than a report.

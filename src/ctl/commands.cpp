@@ -17,6 +17,9 @@ const std::vector<Command>& commands() {
       {"restore", "restore DIR SOURCE [--partial]", runRestore},
       {"update", "update DIR [--no-backup]", runUpdate},
       {"invoice", kInvoiceUsage, runInvoice},
+      {"export-accounting",
+       "export-accounting DIR --format iif|csv|tsv --out FILE [--from M/D/YYYY] [--to M/D/YYYY] [--mark]",
+       runExportAccounting},
   };
   return all;
 }

@@ -2,9 +2,9 @@
 
 #include <ostream>
 
+#include "billing/delimited_text.h"
 #include "billing/invoice_rules.h"
 #include "billing/single_invoice.h"
-#include "ctl/csv.h"
 #include "db/option_string.h"
 #include "engine/database.h"
 #include "engine/text.h"
@@ -76,7 +76,7 @@ int invoiceOrders(const InvoiceArgs& args, engine::Database& database, std::ostr
     }
     billing::confirmSingleInvoice(*hawb, *pending, status);
     invoiced.push_back(key);
-    out << csvField(order) << "," << csvField(pending->number) << "\r\n";
+    out << billing::csvField(order) << "," << billing::csvField(pending->number) << "\r\n";
   }
   return skipped ? kExitCheckFailed : kExitDone;
 }

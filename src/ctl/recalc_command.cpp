@@ -9,8 +9,8 @@
 #include <iostream>
 #include <ostream>
 
+#include "billing/delimited_text.h"
 #include "ctl/command.h"
-#include "ctl/csv.h"
 #include "db/data_module.h"
 #include "engine/database.h"
 #include "engine/money.h"
@@ -58,7 +58,7 @@ void printHeader(std::ostream& out) {
 }
 
 void printRow(const engine::Cursor& order, std::ostream& out) {
-  out << csvField(order.asString("ORDER_NUM"));
+  out << billing::csvField(order.asString("ORDER_NUM"));
   for (const char* field : kMoneyFields) out << "," << engine::moneyText(order.asFloat(field), 2);
   out << "\r\n";
 }

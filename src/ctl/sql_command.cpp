@@ -4,8 +4,8 @@
 #include <cctype>
 #include <ostream>
 
+#include "billing/delimited_text.h"
 #include "ctl/command.h"
-#include "ctl/csv.h"
 #include "db/data_folder_database.h"
 #include "engine/database.h"
 #include "engine/money.h"
@@ -53,10 +53,12 @@ int runSql(const Args& args, std::ostream& out, std::ostream&) {
     return kExitDone;
   }
   auto rows = database.query(sql);
-  for (int i = 0; i < rows->fieldCount(); ++i) out << (i ? "," : "") << csvField(rows->field(i).name);
+  for (int i = 0; i < rows->fieldCount(); ++i)
+    out << (i ? "," : "") << billing::csvField(rows->field(i).name);
   out << "\r\n";
   for (rows->first(); !rows->eof(); rows->next()) {
-    for (int i = 0; i < rows->fieldCount(); ++i) out << (i ? "," : "") << csvField(cellText(*rows, i));
+    for (int i = 0; i < rows->fieldCount(); ++i)
+      out << (i ? "," : "") << billing::csvField(cellText(*rows, i));
     out << "\r\n";
   }
   return kExitDone;
