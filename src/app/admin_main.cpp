@@ -12,8 +12,26 @@
 
 #include "app/admin_windows.h"
 #include "app/data_folder_choice.h"
+#include "billing/windows/customer_import_dialog.h"
 #include "db/data_folder.h"
+#include "engine/database.h"
 #include "ui/gui_prompt.h"
+
+namespace {
+
+// The customer import, told which company's data folder is shown.
+void importCustomers(vantrel::ui::Prompt& prompt, const QString& dataFolder, QWidget* parent) {
+  QString company;
+  vantrel::ui::runGuarded(prompt, [&] {
+    vantrel::engine::Database database(dataFolder.toStdString());
+    auto record = database.open("COMPANY", {false, true});
+    if (record->hasRecord()) company = QString::fromStdString(record->asString("CO_NAME"));
+  });
+  vantrel::billing::CustomerImportDialog dialog(prompt, QString(), company, parent);
+  dialog.exec();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -26,7 +44,9 @@ int main(int argc, char** argv) {
       vantrel::db::currentDataFolderFacts(vantrel::app::rememberedDataFolder()));
   const QString folder = choice.folder.empty() ? QDir::currentPath() : QString::fromStdString(choice.folder);
 
-  vantrel::app::ResetWindow window(folder, prompt, vantrel::app::chooseFolderInDialog, {});
+  vantrel::app::ResetWindow window(
+      folder, prompt, vantrel::app::chooseFolderInDialog,
+      [&prompt](const QString& dataFolder, QWidget* parent) { importCustomers(prompt, dataFolder, parent); });
   QObject::connect(&window, &QDialog::finished, &app, &QApplication::quit);
   window.show();
   if (QApplication::arguments().contains("--quit-after-start"))

@@ -134,6 +134,13 @@ TEST_F(AdminToolsTest, EveryActionWorksOnTheFolderTheWindowShows) {
   tools.choices()->setCurrentRow(1);
   tools.runChoice();
   EXPECT_EQ(m_prompt.texts().back(), "Process complete. Customer Satellite office data copied to orders");
+  QString importedInto;
+  AdminToolsWindow withImport(window->dataFolder(), m_prompt,
+                              [&](const QString& folder, QWidget*) { importedInto = folder; });
+  withImport.choices()->setCurrentRow(0);
+  withImport.runChoice();
+  EXPECT_EQ(importedInto.toStdString(), m_shown);
+
   auto shown = db::openDataFolder(m_shown);
   EXPECT_EQ(shown->open("HAWB")->asString("SAT"), "NYC");
   auto own = db::openDataFolder(m_own);
