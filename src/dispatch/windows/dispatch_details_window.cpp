@@ -153,6 +153,12 @@ QWidget* DispatchDetailsWindow::fieldWidget(const std::string& field) const {
   return nullptr;
 }
 
+ui::BoundControl* DispatchDetailsWindow::control(const std::string& field) const {
+  for (ui::BoundForm* form : m_forms)
+    if (ui::BoundControl* c = form->control(field)) return c;
+  return nullptr;
+}
+
 void DispatchDetailsWindow::assignAgent(orders::AgentSlot slot) {
   if (m_readOnly) {
     m_data.prompt().warning(kReadOnlyRefusal);

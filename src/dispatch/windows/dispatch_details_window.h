@@ -18,6 +18,7 @@ class DataModule;
 }
 
 namespace vantrel::ui {
+class BoundControl;
 class BoundForm;
 class CursorLease;
 class DataSource;
@@ -42,6 +43,7 @@ class DispatchDetailsWindow : public QDialog {
 
   ui::DataSource& source() const { return *m_source; }
   QWidget* fieldWidget(const std::string& field) const;
+  ui::BoundControl* control(const std::string& field) const;
   bool readOnly() const { return m_readOnly; }
 
  private:
