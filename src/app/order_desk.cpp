@@ -1,6 +1,8 @@
 #include "app/order_desk.h"
 
+#include <QMdiArea>
 #include <QMdiSubWindow>
+#include <algorithm>
 #include <memory>
 
 #include "app/main_window.h"
@@ -151,6 +153,16 @@ void OrderDesk::openDispatchBoard() {
     return board;
   });
   if (!sub || !board) return;
+  // Each activation puts the board 100 pixels from the top, centred, as wide as
+  // its columns want (1320) or the area allows.
+  auto place = [sub] {
+    if (!sub->mdiArea()) return;
+    const QSize area = sub->mdiArea()->viewport()->size();
+    const int width = area.width() < 1320 ? area.width() - 80 : 1320;
+    sub->setGeometry((area.width() - width) / 2, 100, width, std::max(area.height() - 200, 200));
+  };
+  place();
+  QObject::connect(sub, &QMdiSubWindow::aboutToActivate, board, place);
   // Back on the order it was on whenever the board is the active window again.
   QObject::connect(sub, &QMdiSubWindow::windowStateChanged, board,
                    [board](Qt::WindowStates before, Qt::WindowStates now) {
