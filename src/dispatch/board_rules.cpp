@@ -11,11 +11,21 @@ namespace vantrel::dispatch {
 
 const std::vector<BoardSortOrder>& boardSortOrders() {
   static const std::vector<BoardSortOrder> orders = {
-      {"Order Number", "ORDER_NUM"}, {"Order Date", "ORDER_DATE"},   {"Customer Number", "CUST_NUM"},
-      {"Status Code", "STATUS"},     {"Delivery City", "DEL_CITY"},  {"Pickup Agent", "PUA_NUM"},
-      {"Delivery Agent", "DA_NUM"},  {"Pickup ZIP", "PIK_ZIP"},      {"Delivery ZIP", "DEL_ZIP"},
+      {"Order Number", "ORDER_NUM", "OPEN_ORDER"},   {"Order Date", "ORDER_DATE", "OPEN_ODATE"},
+      {"Customer Number", "CUST_NUM", "OPEN_CUST"},  {"Status Code", "STATUS", "OPEN_STAT"},
+      {"Delivery City", "DEL_CITY", "OPEN_DCITY"},   {"Pickup Agent", "PUA_NUM", "OPEN_PUA"},
+      {"Delivery Agent", "DA_NUM", "OPEN_DA"},       {"Pickup ZIP", "PIK_ZIP", "OPEN_PZIP"},
+      {"Delivery ZIP", "DEL_ZIP", "OPEN_DZIP"},
   };
   return orders;
+}
+
+BoardView boardView(const engine::TableDefinition& orders, size_t sortPosition, bool driverAssignedOnly) {
+  const BoardSortOrder& sort = boardSortOrders().at(sortPosition);
+  for (const engine::TagDefinition& tag : orders.tags)
+    if (engine::sameName(tag.name, sort.openTag))
+      return {sort.openTag, driverAssignedOnly ? "DA_NAME <> ''" : ""};
+  return {sort.tag, driverAssignedOnly ? kDriverAssignedFilter : kOpenOrdersFilter};
 }
 
 RowColour rowColour(std::string_view deliveryAgentName, const engine::Date& deliveryDate,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/date.h"
+#include "engine/table_definition.h"
 
 namespace vantrel::db {
 struct CurrentUser;
@@ -26,8 +27,19 @@ inline constexpr char kDriverAssignedFilter[] = "SIGN_DATE = '' AND DA_NAME <> '
 struct BoardSortOrder {
   const char* caption;
   const char* tag;
+  const char* openTag;  // the same order over the open orders only
 };
 const std::vector<BoardSortOrder>& boardSortOrders();
+
+// The index tag and filter that show the board in a sort order. The open
+// orders' own tag serves the board without reading signed orders; a folder
+// whose index lacks it (not reindexed since) gets the sort tag and the
+// filter instead.
+struct BoardView {
+  std::string tag;
+  std::string filter;  // empty: none
+};
+BoardView boardView(const engine::TableDefinition& orders, size_t sortPosition, bool driverAssignedOnly);
 
 enum class RowColour {
   kNormal,   // no delivery agent: the grid's own colours

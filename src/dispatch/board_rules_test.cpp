@@ -42,6 +42,32 @@ TEST(BoardRights, ReadOnlyLevelsMayNotChangeOrders) {
   }
 }
 
+TEST(BoardView, UsesTheOpenOrdersTagsAndFallsBackToTheFilterWithoutThem) {
+  engine::TableDefinition withTags;
+  withTags.tags = {{"ORDER_NUM", "ORDER_NUM"}, {"open_order", "ORDER_NUM"}, {"OPEN_DZIP", "DEL_ZIP"}};
+  engine::TableDefinition without;
+  without.tags = {{"ORDER_NUM", "ORDER_NUM"}, {"DEL_ZIP", "DEL_ZIP"}};
+  struct Case {
+    const engine::TableDefinition& table;
+    size_t sort;
+    bool driverOnly;
+    std::string tag;
+    std::string filter;
+  } cases[] = {
+      {withTags, 0, false, "OPEN_ORDER", ""},
+      {withTags, 0, true, "OPEN_ORDER", "DA_NAME <> ''"},
+      {withTags, 8, false, "OPEN_DZIP", ""},
+      {without, 0, false, "ORDER_NUM", kOpenOrdersFilter},
+      {without, 8, true, "DEL_ZIP", kDriverAssignedFilter},
+      {withTags, 2, false, "CUST_NUM", kOpenOrdersFilter},  // its open tag is the one missing
+  };
+  for (const Case& c : cases) {
+    const BoardView view = boardView(c.table, c.sort, c.driverOnly);
+    EXPECT_EQ(view.tag, c.tag) << c.sort << " " << c.driverOnly;
+    EXPECT_EQ(view.filter, c.filter) << c.sort << " " << c.driverOnly;
+  }
+}
+
 class DeliverAllTest : public testing::DataFolderTest {
  protected:
   std::unique_ptr<engine::Cursor> board(const char* filter) {

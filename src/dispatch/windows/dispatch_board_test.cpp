@@ -5,6 +5,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
 #include <QTableView>
 #include <QTimer>
 
@@ -14,6 +16,7 @@
 #include "dispatch/windows/dispatch_details_window.h"
 #include "dispatch/windows/status_colours_dialog.h"
 #include "testing/data_folder_test.h"
+#include "testing/holding_process.h"
 #include "ui/bound_control.h"
 #include "ui/data_grid.h"
 #include "ui/data_source.h"
@@ -56,8 +59,8 @@ TEST_F(DispatchBoardTest, ShowsTheOpenOrdersColouredAndTheDriverFilterHidesTheRe
   EXPECT_EQ(rows(board), (Rows{{"B1", kOnTimeColour}, {"B2", kPastDueColour}}));
   board.driverAssignedBox()->setChecked(false);
 
-  board.setSortOrder(6);  // Delivery Agent: DA_NUM, all blank here, then record order
-  EXPECT_EQ(board.orders().index(), "DA_NUM");
+  board.setSortOrder(6);  // Delivery Agent, over the open orders' own tag
+  EXPECT_EQ(board.orders().index(), "OPEN_DA");
   EXPECT_EQ(rows(board).size(), 3u);
 }
 
@@ -126,6 +129,27 @@ TEST_F(DispatchBoardTest, TheDetailsWindowIsReadOnlyForLevelZeroAndItsSignDateDr
   board.refresh();
   EXPECT_EQ(rows(board).size(), 2u);
   EXPECT_EQ(storedOrder("B1")->asDate("SIGN_DATE"), Date::today());
+}
+
+TEST_F(DispatchBoardTest, ASecondDispatcherIsToldTheOrderIsInUseUntilTheFirstLetsGo) {
+  DispatchBoardWindow board(*m_data, {});
+  auto other = std::make_unique<testing::HoldingProcess>(testing::HoldRequest{m_dir.path(), "HAWB", "ORDER_NUM", "B1"});
+  ASSERT_TRUE(other->holds()) << other->error();
+  DispatchDetailsWindow details(*m_data, ' ');
+  details.show();
+  auto* signBy = qobject_cast<QLineEdit*>(details.fieldWidget("SIGN_BY"));
+  ASSERT_NE(signBy, nullptr);
+  signBy->setFocus();
+  QTest::keyClicks(signBy, "X");
+  ASSERT_FALSE(m_prompt.texts().empty());
+  EXPECT_EQ(m_prompt.texts().back(), ui::DataSource::kRecordLockedText);
+  EXPECT_FALSE(details.source().isEditing());
+
+  other.reset();  // the first dispatcher posted and let go
+  signBy->clear();
+  QTest::keyClicks(signBy, "SMITH");
+  details.closeDetails();
+  EXPECT_EQ(storedOrder("B1")->asString("SIGN_BY"), "SMITH");
 }
 
 }  // namespace

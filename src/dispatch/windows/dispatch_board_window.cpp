@@ -34,11 +34,10 @@ DispatchBoardWindow::DispatchBoardWindow(db::DataModule& data, BoardSettings set
                                               ui::DataSource::EditMode::kExplicitEdit);
   engine::Cursor& hawb = m_source->cursor();
   m_source->post();  // an order left in edit elsewhere is written before the view changes
-  hawb.setFilter(kOpenOrdersFilter);
-  hawb.first();
   m_reader = data.database().open("HAWB", {false, true});
-  m_reader->setIndex("ORDER_NUM");
-  m_reader->setFilter(kOpenOrdersFilter);
+  applyView(*m_reader);
+  applyView(hawb);
+  hawb.first();
 
   m_grid = new ui::DataGrid(*m_source, *m_reader,
                             {{"ORDER_NUM", tr("Order #")},
@@ -180,20 +179,31 @@ void DispatchBoardWindow::deliverAll() {
   if (const std::string held = deliverAllReport(result); !held.empty()) prompt.warning(held);
 }
 
+void DispatchBoardWindow::applyView(engine::Cursor& cursor) const {
+  const BoardView view = boardView(cursor.definition(), m_sortPosition, m_driverOnly && m_driverOnly->isChecked());
+  // Filter first: the new tag then serves the new view at once.
+  if (view.filter.empty())
+    cursor.clearFilter();
+  else
+    cursor.setFilter(view.filter);
+  cursor.setIndex(view.tag);
+}
+
 void DispatchBoardWindow::setSortOrder(int position) {
-  const BoardSortOrder& o = boardSortOrders().at(static_cast<size_t>(position));
+  m_sortPosition = static_cast<size_t>(position);
   m_sort->setCurrentIndex(position);
   m_source->post();
   engine::Cursor& hawb = m_source->cursor();
   const engine::Bookmark here = hawb.bookmark();
-  hawb.setIndex(o.tag);
+  applyView(hawb);
   if (here.recordNumber) hawb.gotoBookmark(here);
 }
 
 void DispatchBoardWindow::setDriverAssignedOnly(bool only) {
+  if (m_driverOnly->isChecked() != only) m_driverOnly->setChecked(only);
   m_source->post();
   engine::Cursor& hawb = m_source->cursor();
-  hawb.setFilter(only ? kDriverAssignedFilter : kOpenOrdersFilter);
+  applyView(hawb);
   hawb.first();
 }
 

@@ -64,6 +64,9 @@ class DispatchBoardWindow : public QWidget {
   QCheckBox* driverAssignedBox() const { return m_driverOnly; }
 
  private:
+  // The tag and filter of the sort order and driver choice.
+  void applyView(engine::Cursor& cursor) const;
+
   db::DataModule& m_data;
   BoardSettings m_settings;
   std::unique_ptr<ui::DataSource> m_source;
@@ -73,6 +76,7 @@ class DispatchBoardWindow : public QWidget {
   QCheckBox* m_driverOnly = nullptr;
   QTimer* m_timer = nullptr;
   std::optional<engine::Bookmark> m_remembered;
+  size_t m_sortPosition = 0;
 };
 
 }  // namespace vantrel::dispatch
