@@ -199,7 +199,7 @@ void MainWindow::buildMenus() {
              return new parties::AgentInputWindow(m_ctx.data, std::move(agents), found.key);
            });
          }},
-        {"", "&Dispatching", "Dispatching1", G::any(), none},
+        {"", "&Dispatching", "Dispatching1", G::any(), [this] { m_orders->openDispatchBoard(); }},
         {"", "&Master Waybill", "MasterWaybill1", G::any(), none},
         {"", "&Batch Mode", "BatchMode1", G::any(), none}}},
       {"F&orms",

@@ -83,6 +83,8 @@ TEST_F(MainWindowTest, OptionsShowAndHideEntriesAndUnbuiltWindowsAreDisabled) {
   auto session = start();
   MainWindow window(session->context());
   EXPECT_TRUE(window.entry("Dispatching1")->isVisible());
+  EXPECT_TRUE(window.entry("Dispatching1")->isEnabled());
+  EXPECT_TRUE(window.entry("btnDispatch")->isEnabled());
   EXPECT_FALSE(window.entry("BatchMode1")->isVisible());
   EXPECT_FALSE(window.entry("Quotation1")->isVisible());
   EXPECT_EQ(window.entry("Agents1")->text(), "&Drivers");
@@ -110,7 +112,7 @@ TEST_F(MainWindowTest, GreyedEntriesSayWhyInTheirTooltip) {
       {0, "ChangeCustomer1", false, "Needs user level 5; you are level 0"},
       {1, "Index1", true, ""},  // refused with a message when chosen, as before
       {5, "HouseBills1", false, "Not available in this version"},
-      {5, "btnDispatch", false, "Not available in this version"},  // follows its menu entry
+      {5, "btnDispatch", false, "Dispatching"},  // follows its menu entry, hidden without option 19
       {5, "btnCalculator", true, ""},
   };
   for (const Case& c : cases) {

@@ -1,11 +1,16 @@
 #include "app/order_desk.h"
 
+#include <QMdiArea>
 #include <QMdiSubWindow>
+#include <algorithm>
 #include <memory>
 
 #include "app/main_window.h"
 #include "dispatch/site_settings.h"
+#include "dispatch/windows/dispatch_board_window.h"
+#include "dispatch/windows/order_notes_openers.h"
 #include "engine/text.h"
+#include "orders/new_order.h"
 #include "orders/rating_settings.h"
 #include "orders/windows/customer_step.h"
 #include "orders/windows/order_form.h"
@@ -18,6 +23,7 @@ namespace vantrel::app {
 namespace {
 
 constexpr const char* kOrderFormWindow = "EnterWaybills1";
+constexpr const char* kDispatchBoardWindow = "Dispatching1";
 
 orders::RatingSettings companyRatingSettings(db::DataModule& data) {
   ui::CursorLease company(data, "Company");
@@ -128,6 +134,49 @@ void OrderDesk::plugOpeners(orders::OrderForm& form) {
   using B = orders::OrderFormButton;
   form.setMapsBase(dispatch::readSiteSettings(m_ctx.dataFolder).mapsBase);
   form.setOpener(B::kSelect, [this] { searchWithAdd(m_form); });
+  form.setOpener(B::kOrderNotes, [this] { dispatch::openOrderNotes(m_ctx.data, m_orders.options, m_form); });
+  form.setOpener(B::kCarrierNotes, [this] { dispatch::openCarrierNotes(m_ctx.data, m_orders.options, m_form); });
+  form.setStatusChangeHandler([this](orders::StatusChangeAction action, const std::string& previous) {
+    dispatch::afterStatusChange(m_ctx.data, m_orders.options, action, previous, m_form);
+  });
+}
+
+void OrderDesk::openDispatchBoard() {
+  dispatch::DispatchBoardWindow* board = nullptr;
+  QMdiSubWindow* sub = m_window.showSingle(kDispatchBoardWindow, [this, &board]() -> QWidget* {
+    const db::OptionString& options = m_ctx.settings.options;
+    dispatch::BoardSettings settings;
+    settings.shortDetails = options.yes(db::kOptShortDispatchForm);
+    settings.emailOption = options.at(db::kOptEmailNotification);
+    settings.openOrderForm = [this] { showOrderFromBoard(); };
+    board = new dispatch::DispatchBoardWindow(m_ctx.data, std::move(settings));
+    return board;
+  });
+  if (!sub || !board) return;
+  // Each activation puts the board 100 pixels from the top, centred, as wide as
+  // its columns want (1320) or the area allows.
+  auto place = [sub] {
+    if (!sub->mdiArea()) return;
+    const QSize area = sub->mdiArea()->viewport()->size();
+    const int width = area.width() < 1320 ? area.width() - 80 : 1320;
+    sub->setGeometry((area.width() - width) / 2, 100, width, std::max(area.height() - 200, 200));
+  };
+  place();
+  QObject::connect(sub, &QMdiSubWindow::aboutToActivate, board, place);
+  // Back on the order it was on whenever the board is the active window again.
+  QObject::connect(sub, &QMdiSubWindow::windowStateChanged, board,
+                   [board](Qt::WindowStates before, Qt::WindowStates now) {
+                     if ((before & Qt::WindowActive) && !(now & Qt::WindowActive)) board->rememberPosition();
+                     if (!(before & Qt::WindowActive) && (now & Qt::WindowActive)) board->restorePosition();
+                   });
+}
+
+void OrderDesk::showOrderFromBoard() {
+  if (!m_form && !ui::runGuarded(m_ctx.prompt, [this] { readSettings(); })) return;
+  m_session.openedFromDispatch = true;
+  m_session.chosenOrder = orders::orderNumberKey(m_ctx.data.cursor("Hawb").asString("ORDER_NUM"));
+  showOrderForm();
+  orderChosen();
 }
 
 }  // namespace vantrel::app

@@ -36,6 +36,8 @@ class OrderDesk : public orders::OrderFormHost {
   // The order search as a picker for another window: no Add, no order
   // form. Returns the chosen order number, trimmed, or nothing.
   std::optional<std::string> pickOrder(QWidget* parent);
+  // Edit: Dispatching. The one dispatch board, brought forward while open.
+  void openDispatchBoard();
 
   bool formOpen() const { return m_session.formOpen; }
   orders::OrderForm* form() const { return m_form; }
@@ -51,6 +53,8 @@ class OrderDesk : public orders::OrderFormHost {
   // The search with Add allowed; Yes runs the customer step.
   void searchWithAdd(QWidget* parent);
   void plugOpeners(orders::OrderForm& form);
+  // The board's Select without the short details: the order form on the board's order.
+  void showOrderFromBoard();
 
   AppContext& m_ctx;
   MainWindow& m_window;

@@ -7,11 +7,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <functional>
 
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "db/folder_setup.h"
+#include "db/option_string.h"
+#include "dispatch/windows/custody_notes_window.h"
+#include "dispatch/windows/dispatch_board_window.h"
+#include "engine/database.h"
 #include "orders/windows/new_waybill_dialog.h"
 #include "orders/windows/order_search_window.h"
 #include "parties/windows/customer_search_window.h"
@@ -121,6 +126,81 @@ TEST(OrderDesk, OrdersEntryAddsAnOrderFromTheCounterAndFillsItFromTheCustomer) {
   hawb->setIndex("ORDER_NUM");
   ASSERT_TRUE(hawb->findKey({engine::Value("42")}));
   EXPECT_EQ(hawb->asString("PIK_NAME"), "ACME FREIGHT");  // closing the form posted it
+}
+
+}  // namespace
+}  // namespace vantrel::app
+
+namespace vantrel::app {
+namespace {
+
+// With stamps on (option 25), a status chosen on the order form leaves a
+// chain-of-custody stamp and its notes window follows; the board of the
+// Dispatching entry opens the order form on its order.
+TEST(OrderDesk, AStatusChangeLeavesAStampAndTheBoardOpensTheOrderForm) {
+  testing::TempFolder dir;
+  db::createMissingTables(dir.path());
+  {
+    engine::Database db(dir.path());
+    auto company = db.open("COMPANY");
+    company->first();
+    company->edit();
+    std::string id(40, ' ');
+    id[db::kOptDispatch - 1] = 'Y';
+    id[db::kOptChainOfCustody - 1] = 'Y';
+    company->setString("ID", id);
+    company->post();
+    auto lookup = db.open("LOOKUP");
+    for (auto [code, meaning] : {std::pair{"OE", "Order Entry"}, {"PU", "Picked Up"}}) {
+      lookup->append();
+      lookup->setString("TYPE", "U");
+      lookup->setString("VALUE", code);
+      lookup->setString("MEANING", meaning);
+      lookup->post();
+    }
+    auto hawb = db.open("HAWB");
+    hawb->append();
+    hawb->setString("ORDER_NUM", "200");
+    hawb->setString("STATUS", "OE");
+    hawb->post();
+  }
+  ui::ScriptedPrompt prompt;
+  auto session = Session::start(QString::fromStdString(dir.path()), prompt);
+  ASSERT_NE(session, nullptr);
+  MainWindow window(session->context());
+
+  window.entry("Dispatching1")->trigger();
+  auto* board = window.findChild<dispatch::DispatchBoardWindow*>();
+  ASSERT_NE(board, nullptr);
+  ASSERT_EQ(board->orders().asString("ORDER_NUM"), "200");
+  board->select();
+  orders::OrderForm* form = window.orders().form();
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->order().asString("ORDER_NUM"), "200");
+
+  int notesWindows = 0;
+  testing::ModalDriver driver([&](QWidget* modal) {
+    auto* notes = qobject_cast<dispatch::CustodyNotesWindow*>(modal);
+    if (!notes) return false;
+    ++notesWindows;
+    notes->closeNote();
+    return true;
+  });
+  auto* status = static_cast<QComboBox*>(form->fieldWidget("STATUS"));
+  status->setFocus();
+  QApplication::processEvents();
+  const int picked = status->findText("Picked Up");
+  ASSERT_GE(picked, 0);
+  status->setCurrentIndex(picked);
+  emit status->activated(picked);
+  EXPECT_EQ(notesWindows, 1);
+
+  engine::Database db(dir.path());
+  auto stamps = db.open("COC");
+  stamps->first();
+  ASSERT_FALSE(stamps->eof());
+  EXPECT_EQ(stamps->asString("ORDER_NUM"), "200");
+  EXPECT_EQ(stamps->asString("STAT_CODE"), "PU");
 }
 
 }  // namespace

@@ -19,7 +19,10 @@ struct TagRow {
   const char* name;
   const char* key;
   TagFlag flag = kPlain;
+  const char* condition = "";  // only records it accepts are in the tag
 };
+
+constexpr const char* kOpenOrder = "EMPTY(SIGN_DATE)";
 
 struct TableRow {
   const char* name;
@@ -125,7 +128,9 @@ const std::vector<TableRow>& tableRows() {
          "Trans_ChrF N8,2; TransF_Aud C1; Trans_To C14; Trans_Chrg N8,2; Tra_ChkNum C5; Tra_DatePd D;"
          "TransT_Aud C1; USER_ADD C8; USER_EDIT C8; WRate_Af N12,2; WRate_Pu N12,2; WRate_Del N12,2;"
          "WRate_Val N12,2; WRate_Misc N12,2; WRate_Mis2 N12,2; WRate_Mis3 N12,2; WRate_Mis4 N12,2",
-     {{"ORDER_NUM", "ORDER_NUM"}, {"AIR_AWBNUM", "AIR_AWBNUM"}, {"CUST_NUM", "CUST_NUM;DTOS(ORDER_DATE)"}, {"INV_NUMC", "INV_NUMC;CUST_NUM"}, {"CCN", "CCN;CUST_NUM"}, {"STATUS", "STATUS;DTOS(PIK_DATE)"}, {"ORDER_DATE", "DTOS(ORDER_DATE);CUST_NUM"}, {"INV_DATE", "DTOS(INV_DATE);INV_NUMC"}, {"DA_NUM", "DA_NUM"}, {"PUA_NUM", "PUA_NUM"}, {"DEL_NAME", "DEL_NAME"}, {"DEL_CITY", "UPPER(DEL_CITY)"}, {"LINK", "LINK"}, {"PIK_ZIP", "PIK_ZIP"}, {"DEL_ZIP", "DEL_ZIP"}}},
+     {{"ORDER_NUM", "ORDER_NUM"}, {"AIR_AWBNUM", "AIR_AWBNUM"}, {"CUST_NUM", "CUST_NUM;DTOS(ORDER_DATE)"}, {"INV_NUMC", "INV_NUMC;CUST_NUM"}, {"CCN", "CCN;CUST_NUM"}, {"STATUS", "STATUS;DTOS(PIK_DATE)"}, {"ORDER_DATE", "DTOS(ORDER_DATE);CUST_NUM"}, {"INV_DATE", "DTOS(INV_DATE);INV_NUMC"}, {"DA_NUM", "DA_NUM"}, {"PUA_NUM", "PUA_NUM"}, {"DEL_NAME", "DEL_NAME"}, {"DEL_CITY", "UPPER(DEL_CITY)"}, {"LINK", "LINK"}, {"PIK_ZIP", "PIK_ZIP"}, {"DEL_ZIP", "DEL_ZIP"},
+      // The dispatch board's orders: only those without a sign date, in each of its sort orders.
+      {"OPEN_ORDER", "ORDER_NUM", kPlain, kOpenOrder}, {"OPEN_ODATE", "DTOS(ORDER_DATE);CUST_NUM", kPlain, kOpenOrder}, {"OPEN_CUST", "CUST_NUM;DTOS(ORDER_DATE)", kPlain, kOpenOrder}, {"OPEN_STAT", "STATUS;DTOS(PIK_DATE)", kPlain, kOpenOrder}, {"OPEN_DCITY", "UPPER(DEL_CITY)", kPlain, kOpenOrder}, {"OPEN_PUA", "PUA_NUM", kPlain, kOpenOrder}, {"OPEN_DA", "DA_NUM", kPlain, kOpenOrder}, {"OPEN_PZIP", "PIK_ZIP", kPlain, kOpenOrder}, {"OPEN_DZIP", "DEL_ZIP", kPlain, kOpenOrder}}},
     // Notes of an order, one record per note code
     {"NOTES", "Order_Num C10; Code C1; Comment C750",
      {{"ORDER_NUM", "ORDER_NUM;CODE"}}},
@@ -303,6 +308,7 @@ std::vector<TagDefinition> toTags(const std::vector<TagRow>& rows) {
     t.expression = r.key;
     t.caseInsensitive = r.flag == kCaseInsensitive;
     t.descending = r.flag == kDescending;
+    t.condition = r.condition;
     tags.push_back(std::move(t));
   }
   return tags;

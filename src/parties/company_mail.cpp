@@ -12,9 +12,9 @@ dispatch::MailSetup mailSetupFromCompany(const engine::Cursor& company, const di
   dispatch::MailSetup setup;
   const std::string options = company.asString("ID");
   setup.method = dispatch::mailMethodFromOption(options.size() >= 12 ? options[11] : ' ');
-  const std::string port = company.asString("SMTP_PORT");
-  dispatch::smtpPortFromSettings(port, site.smtpPort);
+  // The port matters only to SMTP; the desktop's mail program has its own server.
   if (setup.method == dispatch::MailMethod::kSmtp) {
+    const std::string port = company.asString("SMTP_PORT");
     dispatch::CompanyMailFields fields;
     fields.smtpHost = company.asString("SMTP_HOST");
     fields.smtpPort = port;

@@ -18,9 +18,9 @@ class Cursor;
 namespace vantrel::parties {
 
 // The mail setup of the current COMPANY record and the site's [Mail]
-// settings (dispatch/site_settings.h). The port (the site's SmtpPort, else
-// SMTP_PORT) must be a port number whichever way the mail goes; the SMTP
-// way also needs SMTP_HOST. Throws dispatch::MailError with the setup's
+// settings (dispatch/site_settings.h). The SMTP way needs SMTP_HOST and a
+// port number (the site's SmtpPort, else SMTP_PORT); the desktop's mail
+// program needs neither. Throws dispatch::MailError with the setup's
 // message otherwise.
 dispatch::MailSetup mailSetupFromCompany(const engine::Cursor& company, const dispatch::SiteSettings& site);
 

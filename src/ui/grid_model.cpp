@@ -48,6 +48,10 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
     case Qt::EditRole:
       return m_rows[static_cast<size_t>(index.row())].cells[column];
+    case Qt::BackgroundRole: {
+      const QColor& background = m_rows[static_cast<size_t>(index.row())].background;
+      return background.isValid() ? QVariant(background) : QVariant();
+    }
     case Qt::TextAlignmentRole: {
       bool number = m_source.cursor().field(m_fieldIndexes[column]).type == engine::FieldType::kNumeric;
       return QVariant::fromValue(Qt::AlignVCenter | (number ? Qt::AlignRight : Qt::AlignLeft));
@@ -299,7 +303,13 @@ GridModel::Row GridModel::readRow(engine::Cursor& cursor) const {
     row.cells.push_back(QString::fromStdString(
         displayText(field, cursor.value(m_fieldIndexes[i]), m_source.isMoney(m_columns[i].field))));
   }
+  if (m_colouring) row.background = m_colouring(cursor);
   return row;
+}
+
+void GridModel::setRowColouring(RowColouring colouring) {
+  m_colouring = std::move(colouring);
+  reload();
 }
 
 int GridModel::findRow(uint32_t recordNumber) const {

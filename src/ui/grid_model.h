@@ -21,8 +21,10 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -63,6 +65,10 @@ class GridModel : public QAbstractTableModel {
   const std::vector<GridColumn>& columns() const { return m_columns; }
   void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
   bool isReadOnly() const { return m_readOnly; }
+  // Gives each row a background from its record as it is read (an invalid
+  // colour keeps the grid's own); rows on screen are read again.
+  using RowColouring = std::function<QColor(const engine::Cursor& record)>;
+  void setRowColouring(RowColouring colouring);
 
   // Rows that fit on screen: the size of the window.
   void setPageSize(int rows);
@@ -98,6 +104,7 @@ class GridModel : public QAbstractTableModel {
     engine::Bookmark bookmark;
     std::vector<QString> cells;
     bool inserted = false;  // the record being inserted, not in the table yet
+    QColor background;
   };
   struct PendingMove {
     int screenRow = 0;
@@ -122,6 +129,7 @@ class GridModel : public QAbstractTableModel {
   int m_current = -1;
   int m_pageSize = 20;
   bool m_readOnly = false;
+  RowColouring m_colouring;
   bool m_replacing = false;
   bool m_atStart = true;  // nothing before the first row
   bool m_atEnd = true;    // nothing after the last row

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cctype>
 #include <optional>
+#include <utility>
 
 #include "db/cursor_catalog.h"
 #include "db/party_lookup.h"
@@ -190,7 +191,7 @@ void OrderForm::setOpener(OrderFormButton b, std::function<void()> opener) {
   updateButtons();
 }
 
-void OrderForm::setStatusChangeHandler(std::function<void(StatusChangeAction)> handler) {
+void OrderForm::setStatusChangeHandler(StatusChangeHandler handler) {
   m_statusHandler = std::move(handler);
 }
 
@@ -524,8 +525,8 @@ void OrderForm::statusChosen() {
   if (!order().hasRecord()) return;
   StatusChangeAction action =
       statusChanged(order(), *m_customers, *m_custody, m_context.options, m_statusOnEntry);
-  m_statusOnEntry = order().asString("STATUS");
-  if (action != StatusChangeAction::kNothing && m_statusHandler) m_statusHandler(action);
+  const std::string previous = std::exchange(m_statusOnEntry, order().asString("STATUS"));
+  if (action != StatusChangeAction::kNothing && m_statusHandler) m_statusHandler(action, previous);
 }
 
 // --- keys --------------------------------------------------------------------

@@ -54,8 +54,10 @@ class OrderForm : public QWidget {
   // Select: the order search with its new-order flow). An empty function
   // takes the opener away again.
   void setOpener(OrderFormButton button, std::function<void()> opener);
-  // Where a status change leads (the chain-of-custody or notice window).
-  void setStatusChangeHandler(std::function<void(StatusChangeAction)> handler);
+  // Where a status change leads (the chain-of-custody or notice window);
+  // the handler learns the status the order had before.
+  using StatusChangeHandler = std::function<void(StatusChangeAction, const std::string& previous)>;
+  void setStatusChangeHandler(StatusChangeHandler handler);
   // The map service, as "https://host" (the form adds "/maps").
   void setMapsBase(std::string base);
   // Opens web addresses and files on the desktop; the default is the
@@ -167,7 +169,7 @@ class OrderForm : public QWidget {
   ui::RecordNavigator* m_navigator = nullptr;
   std::map<OrderFormButton, QPushButton*> m_buttons;
   std::map<OrderFormButton, std::function<void()>> m_openers;
-  std::function<void(StatusChangeAction)> m_statusHandler;
+  StatusChangeHandler m_statusHandler;
   std::function<bool(const QUrl&)> m_desktopOpener;
   std::string m_mapsBase = "https://maps.google.com";
   QPointer<QWidget> m_wentTo;  // the window that became active when the form stopped being active

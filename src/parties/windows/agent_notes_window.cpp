@@ -19,6 +19,7 @@
 
 #include "db/data_module.h"
 #include "db/shared_routines.h"
+#include "dispatch/notification.h"
 #include "dispatch/site_settings.h"
 #include "dispatch/web_address.h"
 #include "dispatch/windows/send_mail.h"
@@ -30,21 +31,6 @@
 
 namespace vantrel::parties {
 namespace {
-
-// Placeholder -> order field, in the order they are replaced.
-struct OrderPlaceholder {
-  const char* placeholder;
-  const char* field;
-};
-constexpr OrderPlaceholder kOrderPlaceholders[] = {
-    {"%PIK_NAME%", "PIK_NAME"},      {"%PIK_STREET%", "PIK_STREET"}, {"%PIK_CITY%", "PIK_CITY"},
-    {"%PIK_STATE%", "PIK_STATE"},    {"%PIK_ZIP%", "PIK_ZIP"},       {"%PIK_COUNTRY%", "PIK_CTRY"},
-    {"%PIK_CONTACT%", "PIK_CONTAC"}, {"%PIK_PHONE%", "PIK_TELE"},    {"%DEL_NAME%", "DEL_NAME"},
-    {"%DEL_STREET%", "DEL_STREET"},  {"%DEL_CITY%", "DEL_CITY"},     {"%DEL_STATE%", "DEL_STATE"},
-    {"%DEL_ZIP%", "DEL_ZIP"},        {"%DEL_COUNTRY%", "DEL_CTRY"},  {"%DEL_CONTACT%", "DEL_CONTAC"},
-    {"%DEL_PHONE%", "DEL_TELE"},     {"%PIECES%", "CNF_PIECES"},     {"%WEIGHT%", "CRG_WEIGHT"},
-    {"%UNIT%", "CNF_UNIT"},
-};
 
 constexpr const char* kNoToAddress = "No To Address.  Not sending message.";
 constexpr const char* kTrackingNotEnabled = "Contact Sales to enable this tracking feature.";
@@ -88,13 +74,9 @@ AgentNotesSettings defaultAgentNotesSettings(const std::string& dataFolder) {
 }
 
 std::string fillAgentTemplate(std::string text, const AgentTemplateValues& v) {
-  text = db::replaceAll(std::move(text), "%ATTENTION%", v.customerAttention);
-  text = db::replaceAll(std::move(text), "%ORDER_NUM%", v.order.asString("ORDER_NUM"));
-  for (const OrderPlaceholder& p : kOrderPlaceholders)
-    text = db::replaceAll(std::move(text), p.placeholder, v.order.asString(p.field));
-  text = db::replaceAll(std::move(text), "%STATUS%", v.statusMeaning);
-  text = db::replaceAll(std::move(text), "%CO_NAME%", v.companyName);
-  return db::replaceAll(std::move(text), "%CO_PHONE%", v.companyPhone);
+  const dispatch::TemplateValues values{v.order, v.customerAttention, v.statusMeaning, v.companyName,
+                                        v.companyPhone, {}};
+  return dispatch::fillOrderTemplate(std::move(text), values, dispatch::kAgentTemplatePlaceholders);
 }
 
 AgentNotesWindow::AgentNotesWindow(db::DataModule& data, char kind, AgentNotesSettings settings,
