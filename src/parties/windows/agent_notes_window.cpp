@@ -74,8 +74,8 @@ AgentNotesSettings defaultAgentNotesSettings(const std::string& dataFolder) {
 }
 
 std::string fillAgentTemplate(std::string text, const AgentTemplateValues& v) {
-  const dispatch::TemplateValues values{v.order, v.customerAttention, v.statusMeaning, v.companyName,
-                                        v.companyPhone, {}};
+  const dispatch::TemplateValues values{v.order,       v.customerAttention, v.statusMeaning,
+                                        v.companyName, v.companyPhone,      {}};
   return dispatch::fillOrderTemplate(std::move(text), values, dispatch::kAgentTemplatePlaceholders);
 }
 
