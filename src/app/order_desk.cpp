@@ -135,7 +135,8 @@ void OrderDesk::plugOpeners(orders::OrderForm& form) {
   form.setMapsBase(dispatch::readSiteSettings(m_ctx.dataFolder).mapsBase);
   form.setOpener(B::kSelect, [this] { searchWithAdd(m_form); });
   form.setOpener(B::kOrderNotes, [this] { dispatch::openOrderNotes(m_ctx.data, m_orders.options, m_form); });
-  form.setOpener(B::kCarrierNotes, [this] { dispatch::openCarrierNotes(m_ctx.data, m_orders.options, m_form); });
+  form.setOpener(B::kCarrierNotes,
+                 [this] { dispatch::openCarrierNotes(m_ctx.data, m_orders.options, m_form); });
   form.setStatusChangeHandler([this](orders::StatusChangeAction action, const std::string& previous) {
     dispatch::afterStatusChange(m_ctx.data, m_orders.options, action, previous, m_form);
   });

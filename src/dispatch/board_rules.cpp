@@ -11,10 +11,10 @@ namespace vantrel::dispatch {
 
 const std::vector<BoardSortOrder>& boardSortOrders() {
   static const std::vector<BoardSortOrder> orders = {
-      {"Order Number", "ORDER_NUM", "OPEN_ORDER"},   {"Order Date", "ORDER_DATE", "OPEN_ODATE"},
-      {"Customer Number", "CUST_NUM", "OPEN_CUST"},  {"Status Code", "STATUS", "OPEN_STAT"},
-      {"Delivery City", "DEL_CITY", "OPEN_DCITY"},   {"Pickup Agent", "PUA_NUM", "OPEN_PUA"},
-      {"Delivery Agent", "DA_NUM", "OPEN_DA"},       {"Pickup ZIP", "PIK_ZIP", "OPEN_PZIP"},
+      {"Order Number", "ORDER_NUM", "OPEN_ORDER"},  {"Order Date", "ORDER_DATE", "OPEN_ODATE"},
+      {"Customer Number", "CUST_NUM", "OPEN_CUST"}, {"Status Code", "STATUS", "OPEN_STAT"},
+      {"Delivery City", "DEL_CITY", "OPEN_DCITY"},  {"Pickup Agent", "PUA_NUM", "OPEN_PUA"},
+      {"Delivery Agent", "DA_NUM", "OPEN_DA"},      {"Pickup ZIP", "PIK_ZIP", "OPEN_PZIP"},
       {"Delivery ZIP", "DEL_ZIP", "OPEN_DZIP"},
   };
   return orders;

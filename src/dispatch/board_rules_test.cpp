@@ -1,9 +1,10 @@
 // The board's colours, its read-only refusal and Deliver All, with one
 // order held by another desktop.
+#include "dispatch/board_rules.h"
+
 #include <gtest/gtest.h>
 
 #include "db/current_user.h"
-#include "dispatch/board_rules.h"
 #include "testing/data_folder_test.h"
 #include "testing/holding_process.h"
 

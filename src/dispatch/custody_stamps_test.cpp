@@ -1,7 +1,8 @@
 // Stamp times and the newest-stamp rule that gives the order its status.
+#include "dispatch/custody_stamps.h"
+
 #include <gtest/gtest.h>
 
-#include "dispatch/custody_stamps.h"
 #include "engine/date.h"
 #include "testing/data_folder_test.h"
 
@@ -13,10 +14,20 @@ TEST(StampTime, ReadsTwelveHourTimes) {
     const char* text;
     std::optional<int> minutes;
   } cases[] = {
-      {"12:00 AM", 0},        {"12:59 AM", 59},       {"01:05 AM", 65},       {"11:59 AM", 719},
-      {"12:00 PM", 720},      {"01:00 PM", 780},      {"11:59 PM", 1439},     {"05:30 pm", 1050},
-      {"", std::nullopt},     {"13:00 PM", std::nullopt}, {"00:10 AM", std::nullopt},
-      {"9:10 AM", std::nullopt}, {"09:60 AM", std::nullopt}, {"09:10 XM", std::nullopt},
+      {"12:00 AM", 0},
+      {"12:59 AM", 59},
+      {"01:05 AM", 65},
+      {"11:59 AM", 719},
+      {"12:00 PM", 720},
+      {"01:00 PM", 780},
+      {"11:59 PM", 1439},
+      {"05:30 pm", 1050},
+      {"", std::nullopt},
+      {"13:00 PM", std::nullopt},
+      {"00:10 AM", std::nullopt},
+      {"9:10 AM", std::nullopt},
+      {"09:60 AM", std::nullopt},
+      {"09:10 XM", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(stampMinutes(c.text), c.minutes) << "'" << c.text << "'";
 }
@@ -52,7 +63,9 @@ TEST_F(NewestStampTest, LatestDateThenTimeThenTheOneWrittenLast) {
       {"a blank newest stamp is passed over",
        {{"12/14/2026", "09:00 AM", "PU"}, {"12/14/2026", "10:00 AM", ""}},
        "PU"},
-      {"equal date and time: written last", {{"12/14/2026", "09:00 AM", "PU"}, {"12/14/2026", "09:00 AM", "OD"}}, "OD"},
+      {"equal date and time: written last",
+       {{"12/14/2026", "09:00 AM", "PU"}, {"12/14/2026", "09:00 AM", "OD"}},
+       "OD"},
       {"unreadable time counts as the day's earliest",
        {{"12/14/2026", "xx", "AA"}, {"12/14/2026", "12:00 AM", "BB"}},
        "BB"},

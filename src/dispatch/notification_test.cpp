@@ -1,10 +1,11 @@
 // The notification's rules: when it is due, the template fill, the status
 // line, the template found whatever its case, SEND_EMAIL only after a send.
+#include "dispatch/notification.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 
-#include "dispatch/notification.h"
 #include "testing/data_folder_test.h"
 
 namespace vantrel::dispatch {
@@ -28,9 +29,9 @@ TEST_F(NotificationTest, DueWhileSendEmailDiffersFromTheStatusAndMailIsSetUp) {
     char option;
     bool due;
   } cases[] = {
-      {"02", "02", 'S', false}, {"02", "03", 'S', true},  {"", "02", 'Y', true},
+      {"02", "02", 'S', false},       {"02", "03", 'S', true},  {"", "02", 'Y', true},
       {"02      ", "02", 'Y', false}, {"02", "02", 'S', false}, {"0", "02", 'S', true},
-      {"", "", 'S', false},     {"", "02", ' ', false},
+      {"", "", 'S', false},           {"", "02", ' ', false},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -42,15 +43,14 @@ TEST_F(NotificationTest, DueWhileSendEmailDiffersFromTheStatusAndMailIsSetUp) {
 }
 
 TEST_F(NotificationTest, EveryPlaceholderIsFilledEmptyFieldsByNothing) {
-  auto o = order({{"ORDER_NUM", "T1"},        {"PIK_NAME", "ACME"},    {"PIK_STREET", "1 MAIN"},
-                  {"PIK_CITY", "AKRON"},      {"PIK_STATE", "OH"},     {"PIK_ZIP", "44301"},
-                  {"PIK_CTRY", "USA"},        {"PIK_CONTAC", "BO"},    {"PIK_TELE", "555-1"},
-                  {"DEL_NAME", "ZETA"},       {"DEL_STREET", "2 ELM"}, {"DEL_CITY", "DAYTON"},
-                  {"DEL_STATE", "OH"},        {"DEL_ZIP", "45402"},    {"DEL_CTRY", "US"},
-                  {"DEL_CONTAC", "AL"},       {"DEL_TELE", "555-2"},   {"CNF_PIECES", "3"},
-                  {"CRG_WEIGHT", "40.5"},     {"CNF_UNIT", "Lb"},      {"SIGN_BY", "SMITH"},
-                  {"SIGN_DATE", "12/14/2026"}, {"SIGN_TIME", "10:15"}, {"PO_NUM", "PO9"},
-                  {"CONTENTS", "PARTS"}});
+  auto o = order(
+      {{"ORDER_NUM", "T1"},   {"PIK_NAME", "ACME"},        {"PIK_STREET", "1 MAIN"}, {"PIK_CITY", "AKRON"},
+       {"PIK_STATE", "OH"},   {"PIK_ZIP", "44301"},        {"PIK_CTRY", "USA"},      {"PIK_CONTAC", "BO"},
+       {"PIK_TELE", "555-1"}, {"DEL_NAME", "ZETA"},        {"DEL_STREET", "2 ELM"},  {"DEL_CITY", "DAYTON"},
+       {"DEL_STATE", "OH"},   {"DEL_ZIP", "45402"},        {"DEL_CTRY", "US"},       {"DEL_CONTAC", "AL"},
+       {"DEL_TELE", "555-2"}, {"CNF_PIECES", "3"},         {"CRG_WEIGHT", "40.5"},   {"CNF_UNIT", "Lb"},
+       {"SIGN_BY", "SMITH"},  {"SIGN_DATE", "12/14/2026"}, {"SIGN_TIME", "10:15"},   {"PO_NUM", "PO9"},
+       {"CONTENTS", "PARTS"}});
   const TemplateValues values{*o, "Mr Brown", "Delivered", "Fast Freight", "555-0", "left at dock"};
   const std::string text =
       "%ATTENTION%|%ORDER_NUM%|%PIK_NAME%|%PIK_STREET%|%PIK_CITY%|%PIK_STATE%|%PIK_ZIP%|%PIK_COUNTRY%|"

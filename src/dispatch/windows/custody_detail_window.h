@@ -27,7 +27,7 @@ class CustodyDetailWindow : public QDialog {
   CustodyDetailWindow(db::DataModule& data, NotificationSettings notification, QWidget* parent = nullptr);
   ~CustodyDetailWindow() override;
 
-  void email();       // "&Email" to the customer
+  void email();        // "&Email" to the customer
   void closeDetail();  // "Close"
 
   engine::Cursor& stamps() const;

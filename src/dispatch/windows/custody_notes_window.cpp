@@ -74,8 +74,8 @@ CustodyNotesWindow::CustodyNotesWindow(db::DataModule& data, char code, char ema
   buttons->addWidget(closeButton);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(m_noteBox, 1);
-  layout->addWidget(
-      new QLabel(tr("Click Email to send notification to a Customer. (Customer email field must be filled in)"), this));
+  layout->addWidget(new QLabel(
+      tr("Click Email to send notification to a Customer. (Customer email field must be filled in)"), this));
   layout->addLayout(buttons);
   resize(600, 380);
 }

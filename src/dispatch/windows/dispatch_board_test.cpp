@@ -6,8 +6,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QTest>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
 
 #include "db/current_user.h"
@@ -105,7 +105,8 @@ TEST_F(DispatchBoardTest, DeliverAllAsksFirstAndIsRefusedToReadOnlyLevels) {
   m_data->user().level = db::kLevelFullAccess;
   m_prompt.answer(ui::Button::kYes);
   board.deliverAll();
-  for (const char* order : {"B1", "B2", "B3"}) EXPECT_EQ(storedOrder(order)->asDate("SIGN_DATE"), Date::today());
+  for (const char* order : {"B1", "B2", "B3"})
+    EXPECT_EQ(storedOrder(order)->asDate("SIGN_DATE"), Date::today());
   EXPECT_EQ(board.grid()->model().rowCount(), 0);
 }
 
@@ -133,7 +134,8 @@ TEST_F(DispatchBoardTest, TheDetailsWindowIsReadOnlyForLevelZeroAndItsSignDateDr
 
 TEST_F(DispatchBoardTest, ASecondDispatcherIsToldTheOrderIsInUseUntilTheFirstLetsGo) {
   DispatchBoardWindow board(*m_data, {});
-  auto other = std::make_unique<testing::HoldingProcess>(testing::HoldRequest{m_dir.path(), "HAWB", "ORDER_NUM", "B1"});
+  auto other = std::make_unique<testing::HoldingProcess>(
+      testing::HoldRequest{m_dir.path(), "HAWB", "ORDER_NUM", "B1"});
   ASSERT_TRUE(other->holds()) << other->error();
   DispatchDetailsWindow details(*m_data, ' ');
   details.show();

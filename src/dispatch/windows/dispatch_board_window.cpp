@@ -21,7 +21,8 @@ namespace vantrel::dispatch {
 namespace {
 
 constexpr char kDeliverAllQuestion[] =
-    "Are you sure you want to mark ALL orders in this screen as Delivered today?\rYou might want to Backup first.";
+    "Are you sure you want to mark ALL orders in this screen as Delivered today?\rYou might want to Backup "
+    "first.";
 
 }  // namespace
 
@@ -86,7 +87,8 @@ DispatchBoardWindow::DispatchBoardWindow(db::DataModule& data, BoardSettings set
   auto* deliverAllButton = new QPushButton(tr("Deliver All"), this);
   deliverAllButton->setToolTip(tr("Mark all orders delivered"));
   auto* closeButton = new QPushButton(tr("&Close"), this);
-  for (QPushButton* b : {refreshButton, coloursButton, deliverAllButton, closeButton}) b->setAutoDefault(false);
+  for (QPushButton* b : {refreshButton, coloursButton, deliverAllButton, closeButton})
+    b->setAutoDefault(false);
 
   m_timer = new QTimer(this);
   m_timer->setInterval(kRefreshMs);
@@ -180,7 +182,8 @@ void DispatchBoardWindow::deliverAll() {
 }
 
 void DispatchBoardWindow::applyView(engine::Cursor& cursor) const {
-  const BoardView view = boardView(cursor.definition(), m_sortPosition, m_driverOnly && m_driverOnly->isChecked());
+  const BoardView view =
+      boardView(cursor.definition(), m_sortPosition, m_driverOnly && m_driverOnly->isChecked());
   // Filter first: the new tag then serves the new view at once.
   if (view.filter.empty())
     cursor.clearFilter();

@@ -83,23 +83,25 @@ DispatchDetailsWindow::DispatchDetailsWindow(db::DataModule& data, char emailOpt
   auto* delivery = new QGroupBox(tr("Deliver To"), this);
   (new QVBoxLayout(delivery))->addWidget(addForm(block("DEL_", "DA_NUM", "DA_NAME"), delivery));
 
-  auto* signOff = addForm({{"CNF_PIECES", "Pieces"},
-                           {"CNF_WEIGHT", "Weight"},
-                           {"CNF_UNIT", "Unit", FieldKind::kLookup, ui::LookupList({{"KG", "Kg."}, {"LB", "Lb."}})},
-                           {"SIGN_BY", "Sign By"},
-                           {"SIGN_DATE", "Sign Date", FieldKind::kDate},
-                           {"SIGN_TIME", "Sign Time"},
-                           {"STATUS", "Status", FieldKind::kLookup, lookup("tblLupU")},
-                           {"CONTENTS", "Contents"},
-                           {"SERV_REQU", "Service", FieldKind::kLookup, lookup("tblLupSr")},
-                           {"MOP", "Payment", FieldKind::kLookup, lookup("tblLupM")},
-                           {"PO_NUM", "PO#"},
-                           {"SPECIAL_IN", "Special Instructions"},
-                           {"NOTETEXT", "Notes", FieldKind::kMemo}},
-                          this);
+  auto* signOff =
+      addForm({{"CNF_PIECES", "Pieces"},
+               {"CNF_WEIGHT", "Weight"},
+               {"CNF_UNIT", "Unit", FieldKind::kLookup, ui::LookupList({{"KG", "Kg."}, {"LB", "Lb."}})},
+               {"SIGN_BY", "Sign By"},
+               {"SIGN_DATE", "Sign Date", FieldKind::kDate},
+               {"SIGN_TIME", "Sign Time"},
+               {"STATUS", "Status", FieldKind::kLookup, lookup("tblLupU")},
+               {"CONTENTS", "Contents"},
+               {"SERV_REQU", "Service", FieldKind::kLookup, lookup("tblLupSr")},
+               {"MOP", "Payment", FieldKind::kLookup, lookup("tblLupM")},
+               {"PO_NUM", "PO#"},
+               {"SPECIAL_IN", "Special Instructions"},
+               {"NOTETEXT", "Notes", FieldKind::kMemo}},
+              this);
   signOff->widget("SIGN_DATE")->setToolTip(tr("Press F8 to Date\rEnter Delivery Date to drop from dispatch"));
   auto* status = static_cast<QComboBox*>(signOff->widget("STATUS"));
-  connect(status, qOverload<int>(&QComboBox::activated), this, ui::guarded(prompt, [this] { statusChosen(); }));
+  connect(status, qOverload<int>(&QComboBox::activated), this,
+          ui::guarded(prompt, [this] { statusChosen(); }));
 
   auto* pickupAgent = new QPushButton(tr("Pickup Agent..."), this);
   auto* deliveryAgent = new QPushButton(tr("Delivery Agent..."), this);
@@ -121,11 +123,10 @@ DispatchDetailsWindow::DispatchDetailsWindow(db::DataModule& data, char emailOpt
           ui::guarded(prompt, [this] { parties::runAgentNotes(m_data, 'D', this); }));
   connect(closeButton, &QPushButton::clicked, this, ui::guarded(prompt, [this] { closeDetails(); }));
 
-  auto* navigator = new ui::RecordNavigator(
-      *m_source,
-      {ui::NavigatorButton::kFirst, ui::NavigatorButton::kPrior, ui::NavigatorButton::kNext,
-       ui::NavigatorButton::kLast},
-      this);
+  auto* navigator = new ui::RecordNavigator(*m_source,
+                                            {ui::NavigatorButton::kFirst, ui::NavigatorButton::kPrior,
+                                             ui::NavigatorButton::kNext, ui::NavigatorButton::kLast},
+                                            this);
 
   auto* blocks = new QHBoxLayout;
   blocks->addWidget(pickup);

@@ -33,7 +33,8 @@ std::string readTemplate(const std::string& folder) {
 std::string recipient(db::DataModule& data, const engine::Cursor& order, NotesContext context) {
   if (context == NotesContext::kCustomer) {
     ui::CursorLease customers(data, "Customer");
-    return db::findCustomer(customers.cursor(), order.asString("CUST_NUM")) ? customers->asString("EMAIL") : "";
+    return db::findCustomer(customers.cursor(), order.asString("CUST_NUM")) ? customers->asString("EMAIL")
+                                                                            : "";
   }
   if (context == NotesContext::kCarrier) return {};
   ui::CursorLease agents(data, "Agents");
@@ -85,7 +86,8 @@ NotificationWindow::NotificationWindow(db::DataModule& data, NotificationSetting
     // The order's chain-of-custody note, read apart from the notes windows' filtered cursor.
     auto noteRows = db.open("NOTES", {false, true});
     noteRows->setIndex("ORDER_NUM");
-    if (order.hasRecord() && noteRows->findKey({engine::Value(order.asString("ORDER_NUM")), engine::Value("C")}))
+    if (order.hasRecord() &&
+        noteRows->findKey({engine::Value(order.asString("ORDER_NUM")), engine::Value("C")}))
       notes = noteRows->asString("COMMENT");
   }
   const TemplateValues values{order, attention, current.value_or(""), companyName, companyPhone, notes};
@@ -124,8 +126,10 @@ NotificationWindow::NotificationWindow(db::DataModule& data, NotificationSetting
 
 void NotificationWindow::send() {
   const MailSetup setup = m_settings.mailSetup(m_data);  // throws with the setup's message
-  const MailMessage message{m_to->text().trimmed().toStdString(), m_subject->text().toStdString(),
-                            m_body->toPlainText().toStdString(), {}};
+  const MailMessage message{m_to->text().trimmed().toStdString(),
+                            m_subject->text().toStdString(),
+                            m_body->toPlainText().toStdString(),
+                            {}};
   const SendOutcome outcome = sendMail(this, setup, message);
   if (outcome.failed()) {
     m_data.prompt().error(outcome.error);

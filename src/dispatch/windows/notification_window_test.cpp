@@ -2,6 +2,8 @@
 // the template filled and received, SEND_EMAIL moved on only by a real
 // send, a failed send shown and offered again; and the chain-of-custody
 // detail giving the order its newest stamp's status.
+#include "dispatch/windows/notification_window.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -16,7 +18,6 @@
 #include "dispatch/windows/custody_detail_window.h"
 #include "dispatch/windows/custody_notes_window.h"
 #include "dispatch/windows/mail_send_window.h"
-#include "dispatch/windows/notification_window.h"
 #include "testing/data_folder_test.h"
 #include "testing/modal_driver.h"
 #include "testing/smtp_sink_fixture.h"
@@ -33,7 +34,10 @@ class NotificationWindowTest : public testing::DataFolderTest {
     addRow("LOOKUP", {{"TYPE", "U"}, {"VALUE", "02"}, {"MEANING", "Order Entry"}});
     addRow("LOOKUP", {{"TYPE", "U"}, {"VALUE", "PU"}, {"MEANING", "Picked Up"}});
     addRow("CUSTOMER", {{"CUST_NUM", "C1"}, {"EMAIL", "ops@example.com"}, {"ATTENTION", "Ms Gray"}});
-    addRow("HAWB", {{"ORDER_NUM", "N1"}, {"CUST_NUM", "C1"}, {"STATUS", "PU"}, {"SEND_EMAIL", "02"},
+    addRow("HAWB", {{"ORDER_NUM", "N1"},
+                    {"CUST_NUM", "C1"},
+                    {"STATUS", "PU"},
+                    {"SEND_EMAIL", "02"},
                     {"DEL_NAME", "ZETA LABS"}});
     addRow("NOTES", {{"ORDER_NUM", "N1"}, {"CODE", "C"}, {"COMMENT", "at the dock"}});
     setCompany({{"CO_NAME", "Fast Freight"}});
@@ -104,9 +108,15 @@ TEST_F(NotificationWindowTest, TheCustodyDetailGivesTheOrderItsNewestStampOnlyWh
   }
   EXPECT_EQ(storedOrder("N1")->asString("STATUS"), "PU");
 
-  addRow("COC", {{"ORDER_NUM", "N1"}, {"STAMP_DATE", "12/14/2026"}, {"STAMP_TIME", "01:00 PM"}, {"STAT_CODE", "DL"}});
-  addRow("COC", {{"ORDER_NUM", "N1"}, {"STAMP_DATE", "12/14/2026"}, {"STAMP_TIME", "11:00 AM"}, {"STAT_CODE", "OD"}});
-  addRow("COC", {{"ORDER_NUM", "N9"}, {"STAMP_DATE", "12/15/2026"}, {"STAMP_TIME", "11:00 AM"}, {"STAT_CODE", "XX"}});
+  addRow(
+      "COC",
+      {{"ORDER_NUM", "N1"}, {"STAMP_DATE", "12/14/2026"}, {"STAMP_TIME", "01:00 PM"}, {"STAT_CODE", "DL"}});
+  addRow(
+      "COC",
+      {{"ORDER_NUM", "N1"}, {"STAMP_DATE", "12/14/2026"}, {"STAMP_TIME", "11:00 AM"}, {"STAT_CODE", "OD"}});
+  addRow(
+      "COC",
+      {{"ORDER_NUM", "N9"}, {"STAMP_DATE", "12/15/2026"}, {"STAMP_TIME", "11:00 AM"}, {"STAT_CODE", "XX"}});
   {
     CustodyDetailWindow detail(*m_data, notificationSettings(*m_data, {}));
     EXPECT_EQ(detail.grid()->model().rowCount(), 2);
@@ -122,7 +132,9 @@ TEST_F(NotificationWindowTest, TheNotesWindowOffersMailOnlyWhenItIsSetUpAndAddre
     const char* delBooth;
     bool email;
     bool delivery;
-  } cases[] = {{'S', "", true, false}, {'Y', "front@example.com", true, true}, {' ', "front@example.com", false, false}};
+  } cases[] = {{'S', "", true, false},
+               {'Y', "front@example.com", true, true},
+               {' ', "front@example.com", false, false}};
   for (const Case& c : cases) {
     m_hawb->cursor().edit();
     m_hawb->cursor().setString("DEL_BOOTH", c.delBooth);

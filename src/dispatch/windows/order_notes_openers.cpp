@@ -20,7 +20,8 @@ void openCarrierNotes(db::DataModule& data, const orders::OrderOptions& options,
 }
 
 void afterStatusChange(db::DataModule& data, const orders::OrderOptions& options,
-                       orders::StatusChangeAction action, const std::string& previousStatus, QWidget* parent) {
+                       orders::StatusChangeAction action, const std::string& previousStatus,
+                       QWidget* parent) {
   if (action == orders::StatusChangeAction::kNothing) return;
   CustodyNotesWindow(data, 'C', options.emailNotification, notificationSettings(data, previousStatus), parent)
       .exec();

@@ -12,10 +12,8 @@ StatusColoursDialog::StatusColoursDialog(QWidget* parent) : QDialog(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(new QLabel(tr("Status Colors:"), this));
   const std::pair<const char*, QColor> swatches[] = {
-      {"No Driver Assigned", Qt::white},
-      {"Past Due", kPastDueColour},
-      {"No Delivery Driver / Agent", Qt::gray},
-      {"Delivery Past Due", QColor(0xFF, 0x00, 0xFF)},
+      {"No Driver Assigned", Qt::white},        {"Past Due", kPastDueColour},
+      {"No Delivery Driver / Agent", Qt::gray}, {"Delivery Past Due", QColor(0xFF, 0x00, 0xFF)},
       {"Out for Delivery", kOnTimeColour},
   };
   for (const auto& [text, colour] : swatches) {

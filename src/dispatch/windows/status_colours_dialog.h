@@ -1,8 +1,8 @@
 // "Dispatch Status Info": what the board's row colours mean.
 #pragma once
 
-#include <QDialog>
 #include <QColor>
+#include <QDialog>
 
 namespace vantrel::dispatch {
 

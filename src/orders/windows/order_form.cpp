@@ -191,9 +191,7 @@ void OrderForm::setOpener(OrderFormButton b, std::function<void()> opener) {
   updateButtons();
 }
 
-void OrderForm::setStatusChangeHandler(StatusChangeHandler handler) {
-  m_statusHandler = std::move(handler);
-}
+void OrderForm::setStatusChangeHandler(StatusChangeHandler handler) { m_statusHandler = std::move(handler); }
 
 void OrderForm::setMapsBase(std::string base) { m_mapsBase = std::move(base); }
 
