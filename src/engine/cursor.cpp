@@ -243,7 +243,8 @@ bool Cursor::Impl::scanTag(bool forward, const Predicate* extra) {
     if (!forward && !rangeLow.empty() && k.substr(0, rangeLow.size()) < rangeLow) break;
     uint32_t n = it.recordNumber();
     if (readExisting(n, scratch.data()) && visible(scratch.data()) && (!extra || (*extra)(scratch.data()))) {
-      land(n, scratch.data(), k);
+      record.swap(scratch);  // the record read becomes the current one without a copy
+      land(n, record.data(), k);
       iteratorOnCurrent = true;
       return true;
     }
