@@ -15,8 +15,11 @@ namespace {
 // their blocks while they skip hidden records.
 constexpr uint32_t kScanBytes = 256 * 1024;
 // Block of a read in record order, and the most records between two wanted
-// ones that such a read passes over rather than starting a new read.
-constexpr uint32_t kBlockBytes = 4u << 20;
+// ones that such a read passes over rather than starting a new read. The
+// block stays small enough to remain in the processor's cache while its
+// records are looked at: a full scan spends most of its time copying, and
+// 4 MB blocks made it a fifth slower.
+constexpr uint32_t kBlockBytes = 256u << 10;
 constexpr uint32_t kMaxGapRecords = 8;
 
 // The first '+' term of a key expression, upper case, without blanks.
@@ -240,7 +243,8 @@ bool Cursor::Impl::scanTag(bool forward, const Predicate* extra) {
     if (!forward && !rangeLow.empty() && k.substr(0, rangeLow.size()) < rangeLow) break;
     uint32_t n = it.recordNumber();
     if (readExisting(n, scratch.data()) && visible(scratch.data()) && (!extra || (*extra)(scratch.data()))) {
-      land(n, scratch.data(), k);
+      record.swap(scratch);  // the record read becomes the current one without a copy
+      land(n, record.data(), k);
       iteratorOnCurrent = true;
       return true;
     }

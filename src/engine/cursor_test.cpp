@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "engine/database.h"
 #include "engine/error.h"
@@ -204,6 +205,57 @@ TEST_F(CursorTest, FiltersCountOnlyVisibleRecordsWithOrWithoutAnIndex) {
   EXPECT_EQ(c.physicalRecordCount(), 6u);
   EXPECT_THROW(c.setFilter("CUST_NUM"), Error);  // not a condition
   EXPECT_THROW(c.setFilter("CUST_NUM = "), SyntaxError);
+}
+
+// Reads in record order go in blocks of a few hundred of these records: a
+// table several blocks long, read whole and through tag ranges whose records
+// lie close together (one read spans several) and far apart (one read each).
+TEST_F(CursorTest, RecordOrderReadsSeeEveryRecordAcrossBlockSeams) {
+  db->createTable("BULK", testing::ordersDefinition());
+  auto bulk = db->open("bulk");
+  const int kRows = 2400;
+  const char* const kCustomers[] = {"ACME", "BETA", "GAMMA"};
+  auto orderNum = [](int i) { return std::to_string(200000 + i); };
+  for (int i = 0; i < kRows; ++i)
+    appendOrder(*bulk, {orderNum(i), kCustomers[i % 3], day(1 + i % 28), double(i), i % 5 == 0,
+                        "C" + std::to_string(i % 50)});
+  auto deleted = [](int i) { return i % 7 == 3; };
+  for (int i = 0; i < kRows; ++i)
+    if (deleted(i)) {
+      ASSERT_TRUE(bulk->gotoRecord(static_cast<uint32_t>(i + 1)));
+      bulk->deleteRecord();
+    }
+  struct Case {
+    const char* tag;
+    const char* filter;
+    std::function<bool(int)> shows;
+  };
+  const Case cases[] = {
+      {"", "AMOUNT >= 100", [](int i) { return i >= 100; }},
+      {"CUST_NUM", "CUST_NUM = 'ACME'", [](int i) { return i % 3 == 0; }},
+      {"CUST_NUM", "CUST_NUM = 'BETA' AND ORDER_DATE >= '12/20/2026'",
+       [](int i) { return i % 3 == 1 && i % 28 >= 19; }},
+      {"CITY", "CITY = 'C7'", [](int i) { return i % 50 == 7; }},
+  };
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(std::string(tc.tag) + " / " + tc.filter);
+    bulk->setIndex(tc.tag);
+    bulk->setFilter(tc.filter);
+    std::vector<uint32_t> expected;
+    for (int i = 0; i < kRows; ++i)
+      if (!deleted(i) && tc.shows(i)) expected.push_back(static_cast<uint32_t>(i + 1));
+    EXPECT_EQ(bulk->recordCount(), expected.size());
+    std::vector<uint32_t> seen;
+    int wrongRecord = 0;
+    bulk->scanInRecordOrder([&] {
+      const uint32_t n = bulk->recordNumber();
+      seen.push_back(n);
+      wrongRecord += bulk->asString("ORDER_NUM") != orderNum(static_cast<int>(n) - 1);
+      return true;
+    });
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(wrongRecord, 0);
+  }
 }
 
 TEST_F(CursorTest, DeletedRecordsAreHiddenEverywhere) {
