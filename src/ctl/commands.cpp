@@ -17,6 +17,7 @@ const std::vector<Command>& commands() {
       {"restore", "restore DIR SOURCE [--partial]", runRestore},
       {"update", "update DIR [--no-backup]", runUpdate},
       {"invoice", kInvoiceUsage, runInvoice},
+      {"labels", kLabelsUsage, runLabels},
   };
   return all;
 }
