@@ -34,6 +34,7 @@
 #include "documents/standard_reports.h"
 #include "documents/windows/custom_reports_window.h"
 #include "documents/windows/desktop_report_viewer.h"
+#include "documents/windows/shipping_labels_window.h"
 #include "engine/file_system.h"
 #include "engine/text.h"
 #include "orders/windows/zip_lookup_window.h"
@@ -211,7 +212,17 @@ void MainWindow::buildMenus() {
         {"", "&Certificate of Origin", "CertificateofOrigin1", G::any(), none},
         {"", "&House Bills", "HouseBills1", G::any(), none},
         {"", "&Invoices", "Invoices1", G::any(), [this] { openInvoices(); }},
-        {"", "&Shipping Labels", "ShippingLabels1", G::any(), none},
+        {"", "&Shipping Labels", "ShippingLabels1", G::any(),
+         [this] {
+           showSingle("ShippingLabels1", [this] {
+             // "Order #" starts with the order the order form shows.
+             std::string lastOrder;
+             if (engine::Cursor* hawb = m_ctx.data.openCursor("Hawb"); hawb && hawb->hasRecord())
+               lastOrder = std::string(engine::trimmedView(hawb->asString("ORDER_NUM")));
+             return new documents::ShippingLabelsWindow(m_ctx.database, *m_ctx.reports, m_ctx.prompt,
+                                                        orderPicker(), lastOrder);
+           });
+         }},
         {"", "C&ustomer Labels", "CustomerLabels1", G::any(), none},
         {"", drivers ? "D&river Labels" : "A&gent Labels", "AgentLabels1", G::any(), none},
         {"", "International Bill of Lading", "IntlBillofLading", G::any(), none},
