@@ -32,6 +32,7 @@
 #include "db/current_user.h"
 #include "documents/report_runner.h"
 #include "documents/standard_reports.h"
+#include "documents/windows/address_labels_window.h"
 #include "documents/windows/custom_reports_window.h"
 #include "documents/windows/desktop_report_viewer.h"
 #include "documents/windows/shipping_labels_window.h"
@@ -223,8 +224,20 @@ void MainWindow::buildMenus() {
                                                         orderPicker(), lastOrder);
            });
          }},
-        {"", "C&ustomer Labels", "CustomerLabels1", G::any(), none},
-        {"", drivers ? "D&river Labels" : "A&gent Labels", "AgentLabels1", G::any(), none},
+        {"", "C&ustomer Labels", "CustomerLabels1", G::any(),
+         [this] {
+           showSingle("CustomerLabels1", [this] {
+             return new documents::AddressLabelsWindow(documents::AddressLabelKind::kCustomers, *m_ctx.reports,
+                                                       m_ctx.prompt);
+           });
+         }},
+        {"", drivers ? "D&river Labels" : "A&gent Labels", "AgentLabels1", G::any(),
+         [this] {
+           showSingle("AgentLabels1", [this] {
+             return new documents::AddressLabelsWindow(documents::AddressLabelKind::kAgents, *m_ctx.reports,
+                                                       m_ctx.prompt);
+           });
+         }},
         {"", "International Bill of Lading", "IntlBillofLading", G::any(), none},
         {"", "Flight Detail", "FlightDetail", G::any(), none},
         {"", "Departure Notice", "DepartureNotice", G::any(), none},
