@@ -227,8 +227,8 @@ void MainWindow::buildMenus() {
         {"", "C&ustomer Labels", "CustomerLabels1", G::any(),
          [this] {
            showSingle("CustomerLabels1", [this] {
-             return new documents::AddressLabelsWindow(documents::AddressLabelKind::kCustomers, *m_ctx.reports,
-                                                       m_ctx.prompt);
+             return new documents::AddressLabelsWindow(documents::AddressLabelKind::kCustomers,
+                                                       *m_ctx.reports, m_ctx.prompt);
            });
          }},
         {"", drivers ? "D&river Labels" : "A&gent Labels", "AgentLabels1", G::any(),

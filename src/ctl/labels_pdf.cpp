@@ -17,7 +17,8 @@ namespace vantrel::ctl {
 
 int renderLabels(const Args& args, std::ostream& out, std::ostream& err) {
   const std::string folder = folderArgument(args, 0);
-  if (args.size() < 2 || args[1].empty() || args[1].front() == '-') throw CommandError("ORDER_NUM is missing");
+  if (args.size() < 2 || args[1].empty() || args[1].front() == '-')
+    throw CommandError("ORDER_NUM is missing");
   documents::LabelJob job;
   job.orderNumber = args[1];
   std::string type, pdf;
@@ -40,7 +41,8 @@ int renderLabels(const Args& args, std::ostream& out, std::ostream& err) {
   std::optional<documents::LabelType> chosen = documents::labelTypeNamed(type);
   if (!chosen) {
     std::string names;
-    for (const auto& info : documents::labelTypes()) names += std::string(names.empty() ? "" : ", ") + info.name;
+    for (const auto& info : documents::labelTypes())
+      names += std::string(names.empty() ? "" : ", ") + info.name;
     throw CommandError("unknown label type '" + type + "' (one of " + names + ")");
   }
   job.type = *chosen;
@@ -64,10 +66,10 @@ int renderLabels(const Args& args, std::ostream& out, std::ostream& err) {
     jobs.push_back(std::make_unique<documents::ReportJob>(prepared.definition, prepared.options));
     pages.push_back(jobs.back().get());
   }
-  const int written =
-      documents::writePdf(pages, QString::fromStdString(pdf), QString::fromStdString(run.request.windowTitle));
-  out << "wrote " << written << " page" << (written == 1 ? "" : "s") << " of " << run.request.reportFile << " to "
-      << pdf << "\n";
+  const int written = documents::writePdf(pages, QString::fromStdString(pdf),
+                                          QString::fromStdString(run.request.windowTitle));
+  out << "wrote " << written << " page" << (written == 1 ? "" : "s") << " of " << run.request.reportFile
+      << " to " << pdf << "\n";
   return kExitDone;
 }
 

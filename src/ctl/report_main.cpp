@@ -20,7 +20,10 @@ int main(int argc, char** argv) {
     return renderReport(args, std::cout, std::cerr);
   } catch (const CommandError& e) {
     std::cerr << "vantrelctl " << name << ": " << e.what() << "\nusage: vantrelctl "
-              << (invoices ? kInvoiceUsage : labels ? kLabelsUsage : kReportUsage) << "\n";
+              << (invoices ? kInvoiceUsage
+                  : labels ? kLabelsUsage
+                           : kReportUsage)
+              << "\n";
   } catch (const std::exception& e) {
     std::cerr << "vantrelctl " << name << ": " << e.what() << "\n";
   }

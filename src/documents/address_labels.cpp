@@ -5,8 +5,8 @@
 
 namespace vantrel::documents {
 
-ReportRequest addressLabelsRequest(const ReportFolders& folders, AddressLabelKind kind, const std::string& from,
-                                   const std::string& to, bool activeOnly) {
+ReportRequest addressLabelsRequest(const ReportFolders& folders, AddressLabelKind kind,
+                                   const std::string& from, const std::string& to, bool activeOnly) {
   const bool customers = kind == AddressLabelKind::kCustomers;
   const std::string start = engine::trimmed(from);
   std::string end = engine::trimmed(to);

@@ -16,7 +16,7 @@ enum class AddressLabelKind { kCustomers, kAgents };
 // Window title "Customer Labels - FILE" or "Agent Labels - FILE", one copy,
 // no selection; StartAcct and EndAcct in single quotes (an empty "To
 // Account" takes the "From Account"), lActiveOnly True or False.
-ReportRequest addressLabelsRequest(const ReportFolders& folders, AddressLabelKind kind, const std::string& from,
-                                   const std::string& to, bool activeOnly);
+ReportRequest addressLabelsRequest(const ReportFolders& folders, AddressLabelKind kind,
+                                   const std::string& from, const std::string& to, bool activeOnly);
 
 }  // namespace vantrel::documents

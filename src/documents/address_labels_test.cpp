@@ -80,7 +80,9 @@ TEST_F(AddressLabelsTest, TwentyLabelsToASheetTwoAcross) {
   ASSERT_EQ(pages[0].size(), 2u);  // C1002 is inactive
   EXPECT_EQ(pages[0][0].second, 0);
   EXPECT_EQ(pages[0][1].second, 1);
-  EXPECT_EQ(sheets(addressLabelsRequest(folders(), AddressLabelKind::kCustomers, "C1002", "", false))[0].size(), 1u);
+  EXPECT_EQ(
+      sheets(addressLabelsRequest(folders(), AddressLabelKind::kCustomers, "C1002", "", false))[0].size(),
+      1u);
 
   auto agents = sheets(addressLabelsRequest(folders(), AddressLabelKind::kAgents, "", "ZZZ", false));
   ASSERT_FALSE(agents.empty());

@@ -17,7 +17,8 @@ std::string serviceMeaning(engine::Database& database, const std::string& code) 
   if (code.empty() || !database.tableExists("LOOKUP")) return {};
   auto lookup = database.open("LOOKUP", {false, true});
   for (lookup->first(); !lookup->eof(); lookup->next())
-    if (lookup->asString("TYPE") == "S" && lookup->asString("VALUE") == code) return lookup->asString("MEANING");
+    if (lookup->asString("TYPE") == "S" && lookup->asString("VALUE") == code)
+      return lookup->asString("MEANING");
   return {};
 }
 
@@ -97,7 +98,8 @@ LabelRun prepareLabelRun(engine::Database& database, const ReportFolders& folder
 
   run.work = std::make_shared<LabelWorkFolder>();
   engine::Database work(run.work->path());
-  work.createTable(kLabelWorkTable, "ORDER_NUM C10; SEQ N6,0; BARCODE C40; SHOW_LEFT L; SHOW_RIGHT L; SHEET_END L");
+  work.createTable(kLabelWorkTable,
+                   "ORDER_NUM C10; SEQ N6,0; BARCODE C40; SHOW_LEFT L; SHOW_RIGHT L; SHEET_END L");
   {
     auto rows = work.open(kLabelWorkTable, {true, false});
     for (int sequence = 1; sequence <= labels; ++sequence) {

@@ -27,8 +27,8 @@ namespace vantrel::documents {
 struct LabelJob {
   LabelType type = kDefaultLabelType;
   std::string orderNumber;
-  int count = 1;                      // already normalised
-  bool suppressOrderNumber = false;   // generic label only
+  int count = 1;                     // already normalised
+  bool suppressOrderNumber = false;  // generic label only
   LaserPositions laser = kDefaultLaserPositions;
 };
 

@@ -82,13 +82,23 @@ TEST_F(LabelRunTest, EachFixedLayoutGivesOneLabelPerCountOnItsStock) {
     double width, height;  // points
     std::vector<std::string> said;
   } cases[] = {
-      {LabelType::kGeneric, "B_LBLGEN.rpt", 324, 360, {"To:", "DOCK", "MIAMI, FL 33126 USA", "From:", "# 100001"}},
+      {LabelType::kGeneric,
+       "B_LBLGEN.rpt",
+       324,
+       360,
+       {"To:", "DOCK", "MIAMI, FL 33126 USA", "From:", "# 100001"}},
       {LabelType::kSpanish, "B_LBLSPAN.rpt", 360, 360, {"Destinación:", "Origen:", "# 100001"}},
-      {LabelType::kForwardAir, "B_LBLFWDA.rpt", 432, 288,
-       {"Deliver By:", "12345678", " OF 3 Pieces", "Consignee:", "WA21", "Shipper:", "HARBORLINE AIR FREIGHT INC",
-        "SFO"}},
+      {LabelType::kForwardAir,
+       "B_LBLFWDA.rpt",
+       432,
+       288,
+       {"Deliver By:", "12345678", " OF 3 Pieces", "Consignee:", "WA21",
+        "Shipper:", "HARBORLINE AIR FREIGHT INC", "SFO"}},
       {LabelType::kDotMatrix, "B_LBLDOT.rpt", 288, 450.72, {"WA21", "House Waybill #", "100001", "3/10.0"}},
-      {LabelType::kThermal, "B_LBLTHERM.rpt", 288, 432,
+      {LabelType::kThermal,
+       "B_LBLTHERM.rpt",
+       288,
+       432,
        {"Carton", "Of", "JAMAICA, NY", "To:", "Ship Date", "Waybill #", "100001", "Service", "Next Day"}},
   };
   for (const auto& c : cases) {
@@ -106,11 +116,13 @@ TEST_F(LabelRunTest, EachFixedLayoutGivesOneLabelPerCountOnItsStock) {
       EXPECT_NEAR(pages[i].width, c.width, 0.01);
       EXPECT_NEAR(pages[i].height, c.height, 0.01);
       std::string text = textOf(pages[i]);
-      for (const std::string& part : c.said) EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
+      for (const std::string& part : c.said)
+        EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
       // Nothing printed past the paper's edge.
       for (const PageItem& item : pages[i].items) {
         const QRectF r = item.rect.normalized();
-        EXPECT_TRUE(r.left() >= 0 && r.top() >= 0 && r.right() <= pages[i].width && r.bottom() <= pages[i].height)
+        EXPECT_TRUE(r.left() >= 0 && r.top() >= 0 && r.right() <= pages[i].width &&
+                    r.bottom() <= pages[i].height)
             << item.text.toStdString() << " at " << r.left() << "," << r.top() << " to " << r.right() << ","
             << r.bottom();
       }
@@ -151,7 +163,8 @@ TEST_F(LabelRunTest, LaserPrintsTheTickedPositionsOnEverySheet) {
     std::set<std::pair<int, int>> placed;
     for (const PageItem& item : page.items)
       if (item.kind == PageItem::Kind::kRect) {
-        placed.insert({int((item.rect.left() - 36) / (3.75 * 72)), int((item.rect.top() - 36) / (3.33 * 72))});
+        placed.insert(
+            {int((item.rect.left() - 36) / (3.75 * 72)), int((item.rect.top() - 36) / (3.33 * 72))});
         EXPECT_LE(item.rect.bottom(), 792 - 36);
       }
     EXPECT_EQ(placed, (std::set<std::pair<int, int>>{{0, 0}, {1, 1}}));
@@ -172,9 +185,10 @@ TEST_F(LabelRunTest, CustomRunsTheSitesLayoutOncePerLabel) {
   ASSERT_EQ(pages.size(), 2u);
   EXPECT_NE(textOf(pages[1]).find("Next Day"), std::string::npos) << textOf(pages[1]);
 
-  testing::writeFile(m_dir.file("data/C_SHPLBL.rpt"),
-                     "page 4in 2in portrait\ntable Hawb HAWB\nformula SvcReqText = \"\"\nformula CO_NAME = \"\"\n"
-                     "section D height=1in\n  field 0 0 200 20 : {@CO_NAME} + \"/\" + {@SvcReqText}\n");
+  testing::writeFile(
+      m_dir.file("data/C_SHPLBL.rpt"),
+      "page 4in 2in portrait\ntable Hawb HAWB\nformula SvcReqText = \"\"\nformula CO_NAME = \"\"\n"
+      "section D height=1in\n  field 0 0 200 20 : {@CO_NAME} + \"/\" + {@SvcReqText}\n");
   run = prepare(job);
   EXPECT_EQ(run.request.windowTitle, "Custom Shipping Label - C_SHPLBL.rpt");
   pages = pagesOf(run, folders());
@@ -238,14 +252,15 @@ TEST_F(LabelRunTest, BarCodesReadBackAsTheirText) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.type);
     const std::string pdf = m_dir.file("labels.pdf");
-    ProcessResult made = testing::runProcess(testing::builtProgram("vantrelctl"),
-                                             {"labels", data(), kOrder, "--type", c.type, "--count", c.count, "--pdf", pdf});
+    ProcessResult made =
+        testing::runProcess(testing::builtProgram("vantrelctl"),
+                            {"labels", data(), kOrder, "--type", c.type, "--count", c.count, "--pdf", pdf});
     ASSERT_EQ(made.exitCode, 0) << made.err;
     const std::string last = c.count;
     for (const std::string& page : {std::string("1"), last}) {
       const std::string png = m_dir.file("label-" + page);
-      ProcessResult shot =
-          testing::runProcess("/usr/bin/pdftoppm", {"-png", "-r", "150", "-f", page, "-l", page, "-singlefile", pdf, png});
+      ProcessResult shot = testing::runProcess(
+          "/usr/bin/pdftoppm", {"-png", "-r", "150", "-f", page, "-l", page, "-singlefile", pdf, png});
       ASSERT_EQ(shot.exitCode, 0) << shot.err;
       ProcessResult read = testing::runProcess("/usr/bin/zbarimg", {"--raw", "-q", png + ".png"});
       ASSERT_EQ(read.exitCode, 0) << read.err;

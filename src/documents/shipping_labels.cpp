@@ -69,7 +69,8 @@ std::string forwardAirBarcodeText(std::string_view origin, std::string_view airW
 }
 
 bool isCode39Character(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || std::string_view(" -.$/+%").find(c) != std::string_view::npos;
+  return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+         std::string_view(" -.$/+%").find(c) != std::string_view::npos;
 }
 
 std::string code39Problem(std::string_view text) {

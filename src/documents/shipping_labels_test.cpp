@@ -24,8 +24,17 @@ TEST(ShippingLabels, CountIsNormalised) {
     const char* text;
     int count;
   } cases[] = {
-      {"3", 3},     {" 12 ", 12}, {"0", 1},         {"", 1},     {"abc", 1},           {"2x", 1},
-      {"-4", 1},    {"1.5", 1},   {"32767", 32767}, {"40000", kMaxLabelCount}, {"99999999999999999999", kMaxLabelCount},
+      {"3", 3},
+      {" 12 ", 12},
+      {"0", 1},
+      {"", 1},
+      {"abc", 1},
+      {"2x", 1},
+      {"-4", 1},
+      {"1.5", 1},
+      {"32767", 32767},
+      {"40000", kMaxLabelCount},
+      {"99999999999999999999", kMaxLabelCount},
   };
   for (const auto& c : cases) EXPECT_EQ(normaliseLabelCount(c.text), c.count) << '"' << c.text << '"';
 }
@@ -56,8 +65,11 @@ TEST(ShippingLabels, LaserPositionsRepeatEveryThreeRows) {
   LaserPositions ticked{true, false, false, true, false, false};  // top left, middle right
   std::string printed;
   for (int sequence = 1; sequence <= 6; ++sequence)
-    for (int column = 0; column < 2; ++column) printed += laserPositionPrints(ticked, sequence, column) ? 'X' : '.';
-  EXPECT_EQ(printed, "X..X.." "X..X..");  // two sheets: row 1 left, row 2 right
+    for (int column = 0; column < 2; ++column)
+      printed += laserPositionPrints(ticked, sequence, column) ? 'X' : '.';
+  EXPECT_EQ(printed,
+            "X..X.."
+            "X..X..");  // two sheets: row 1 left, row 2 right
   EXPECT_TRUE(laserPositionPrints(kDefaultLaserPositions, 1, 0));
   EXPECT_FALSE(laserPositionPrints(kDefaultLaserPositions, 1, 1));
 }

@@ -22,7 +22,8 @@ class AddressLabelsWindow : public QWidget {
   Q_OBJECT
 
  public:
-  AddressLabelsWindow(AddressLabelKind kind, ReportRunner& runner, ui::Prompt& prompt, QWidget* parent = nullptr);
+  AddressLabelsWindow(AddressLabelKind kind, ReportRunner& runner, ui::Prompt& prompt,
+                      QWidget* parent = nullptr);
 
   void ok();
 

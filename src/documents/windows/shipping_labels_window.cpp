@@ -44,8 +44,9 @@ LaserPositions LaserPositionsDialog::positions() const {
   return p;
 }
 
-ShippingLabelsWindow::ShippingLabelsWindow(engine::Database& database, ReportRunner& runner, ui::Prompt& prompt,
-                                           OrderPicker pick, const std::string& lastOrder, QWidget* parent)
+ShippingLabelsWindow::ShippingLabelsWindow(engine::Database& database, ReportRunner& runner,
+                                           ui::Prompt& prompt, OrderPicker pick, const std::string& lastOrder,
+                                           QWidget* parent)
     : QWidget(parent), m_database(database), m_runner(runner), m_prompt(prompt), m_pick(std::move(pick)) {
   setWindowTitle("Shipping Labels");
   setAttribute(Qt::WA_DeleteOnClose);
@@ -80,9 +81,10 @@ ShippingLabelsWindow::ShippingLabelsWindow(engine::Database& database, ReportRun
   info->setObjectName("SpeedButton1");
   info->setToolTip("Barcode fonts");
   connect(info, &QPushButton::clicked, this, [this] {
-    m_prompt.info("Bar codes are drawn as Code 39 by the program itself: no bar code font is needed.\r"
-                  "A bar code holds A-Z, 0-9, blank and - . $ / + %.",
-                  "Bar code labels");
+    m_prompt.info(
+        "Bar codes are drawn as Code 39 by the program itself: no bar code font is needed.\r"
+        "A bar code holds A-Z, 0-9, blank and - . $ / + %.",
+        "Bar code labels");
   });
   auto* previewButton = new QPushButton("&Preview");
   previewButton->setObjectName("BtnOk");

@@ -28,15 +28,17 @@ class ShippingLabelsWindowTest : public ::testing::Test {
     db::createMissingTables(m_dir.path());
     m_database = std::make_unique<engine::Database>(m_dir.path());
     db::addDemoData(*m_database);
-    m_runner = std::make_unique<ReportRunner>(ReportFolders{m_dir.path(), testing::builtProgram("")}, m_prompt);
+    m_runner =
+        std::make_unique<ReportRunner>(ReportFolders{m_dir.path(), testing::builtProgram("")}, m_prompt);
     m_viewer = std::make_unique<DesktopReportViewer>(m_prompt);
     m_runner->setViewer(m_viewer.get());
-    m_window = new ShippingLabelsWindow(*m_database, *m_runner, m_prompt,
-                                        [this](QWidget*) {
-                                          ++m_searches;
-                                          return m_chosen;
-                                        },
-                                        "100001");
+    m_window = new ShippingLabelsWindow(
+        *m_database, *m_runner, m_prompt,
+        [this](QWidget*) {
+          ++m_searches;
+          return m_chosen;
+        },
+        "100001");
   }
   void TearDown() override { delete m_window; }
 
