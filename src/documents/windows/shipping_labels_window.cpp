@@ -112,7 +112,12 @@ ShippingLabelsWindow::ShippingLabelsWindow(engine::Database& database, ReportRun
   layout->addLayout(buttons);
 }
 
-ShippingLabelsWindow::~ShippingLabelsWindow() = default;
+ShippingLabelsWindow::~ShippingLabelsWindow() {
+  if (m_work.empty()) return;
+  // A preview may outlive the window.
+  auto* keeper = new QObject(&m_runner);
+  connect(keeper, &QObject::destroyed, [work = std::move(m_work)] {});
+}
 
 bool ShippingLabelsWindow::orderOnFile(const std::string& order) {
   if (order.empty()) return false;
@@ -154,7 +159,7 @@ void ShippingLabelsWindow::preview() {
       job.laser = *positions;
     }
     LabelRun run = prepareLabelRun(m_database, m_runner.folders(), job);
-    m_work = run.work;
+    if (run.work) m_work.push_back(run.work);
     m_runner.run(run.request);
   } catch (const std::exception& e) {  // a LabelError, or a layout or table that cannot be read
     m_prompt.error(e.what(), "Shipping Labels");

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "documents/shipping_labels.h"
 
@@ -80,7 +81,10 @@ class ShippingLabelsWindow : public QWidget {
   ui::Prompt& m_prompt;
   OrderPicker m_pick;
   PositionsAsker m_askPositions;
-  std::shared_ptr<LabelWorkFolder> m_work;  // the last run's list, read by its preview
+  // The lists of this window's runs: a preview reads its list again for
+  // every page it makes and every copy it prints, so each stays until the
+  // window is gone, and then with the runner until the program ends.
+  std::vector<std::shared_ptr<LabelWorkFolder>> m_work;
   QLineEdit* m_order = nullptr;
   QLineEdit* m_count = nullptr;
   QComboBox* m_type = nullptr;

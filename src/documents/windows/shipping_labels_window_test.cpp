@@ -79,6 +79,21 @@ TEST_F(ShippingLabelsWindowTest, PreviewsTheCountTypedOrOne) {
   EXPECT_TRUE(m_prompt.faults().empty());
 }
 
+TEST_F(ShippingLabelsWindowTest, APreviewOutlivesTheWindow) {
+  m_window->typeBox()->setCurrentText("Forward Air");
+  m_window->countBox()->setText("3");
+  m_window->preview();
+  ReportPreview* preview = m_viewer->lastPreview();
+  ASSERT_NE(preview, nullptr);
+  delete m_window;  // the list of labels the preview reads stays
+  m_window = nullptr;
+  preview->lastPage();
+  EXPECT_EQ(preview->pagesKnown(), 3);
+  EXPECT_EQ(preview->exportPdf(QString::fromStdString(m_dir.file("copy.pdf"))), 3);
+  preview->close();
+  EXPECT_TRUE(m_prompt.faults().empty());
+}
+
 TEST_F(ShippingLabelsWindowTest, AnOrderNotOnFileOpensTheSearchAndTakesItsPieces) {
   m_window->orderBox()->setText("NOSUCH");
   EXPECT_EQ(previewPages(), 0);  // the search was cancelled: nothing runs
