@@ -33,8 +33,10 @@
 #include "db/current_user.h"
 #include "documents/report_runner.h"
 #include "documents/standard_reports.h"
+#include "documents/windows/address_labels_window.h"
 #include "documents/windows/custom_reports_window.h"
 #include "documents/windows/desktop_report_viewer.h"
+#include "documents/windows/shipping_labels_window.h"
 #include "engine/file_system.h"
 #include "engine/text.h"
 #include "orders/windows/zip_lookup_window.h"
@@ -212,9 +214,31 @@ void MainWindow::buildMenus() {
         {"", "&Certificate of Origin", "CertificateofOrigin1", G::any(), none},
         {"", "&House Bills", "HouseBills1", G::any(), none},
         {"", "&Invoices", "Invoices1", G::any(), [this] { openInvoices(); }},
-        {"", "&Shipping Labels", "ShippingLabels1", G::any(), none},
-        {"", "C&ustomer Labels", "CustomerLabels1", G::any(), none},
-        {"", drivers ? "D&river Labels" : "A&gent Labels", "AgentLabels1", G::any(), none},
+        {"", "&Shipping Labels", "ShippingLabels1", G::any(),
+         [this] {
+           showSingle("ShippingLabels1", [this] {
+             // "Order #" starts with the order the order form shows.
+             std::string lastOrder;
+             if (engine::Cursor* hawb = m_ctx.data.openCursor("Hawb"); hawb && hawb->hasRecord())
+               lastOrder = std::string(engine::trimmedView(hawb->asString("ORDER_NUM")));
+             return new documents::ShippingLabelsWindow(m_ctx.database, *m_ctx.reports, m_ctx.prompt,
+                                                        orderPicker(), lastOrder);
+           });
+         }},
+        {"", "C&ustomer Labels", "CustomerLabels1", G::any(),
+         [this] {
+           showSingle("CustomerLabels1", [this] {
+             return new documents::AddressLabelsWindow(documents::AddressLabelKind::kCustomers,
+                                                       *m_ctx.reports, m_ctx.prompt);
+           });
+         }},
+        {"", drivers ? "D&river Labels" : "A&gent Labels", "AgentLabels1", G::any(),
+         [this] {
+           showSingle("AgentLabels1", [this] {
+             return new documents::AddressLabelsWindow(documents::AddressLabelKind::kAgents, *m_ctx.reports,
+                                                       m_ctx.prompt);
+           });
+         }},
         {"", "International Bill of Lading", "IntlBillofLading", G::any(), none},
         {"", "Flight Detail", "FlightDetail", G::any(), none},
         {"", "Departure Notice", "DepartureNotice", G::any(), none},

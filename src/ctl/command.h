@@ -24,6 +24,8 @@ using Args = std::vector<std::string>;
 inline constexpr const char* kReportUsage =
     "report DIR STEM --pdf OUT [--formula NAME=VALUE ...] [--selection TEXT] [--title TEXT]";
 
+inline constexpr const char* kLabelsUsage = "labels DIR ORDER_NUM --type TYPE [--count K] --pdf OUT";
+
 struct Command {
   const char* name;
   const char* usage;
@@ -45,10 +47,13 @@ int runRestore(const Args& args, std::ostream& out, std::ostream& err);
 int runUpdate(const Args& args, std::ostream& out, std::ostream& err);
 int runInvoice(const Args& args, std::ostream& out, std::ostream& err);
 int runExportAccounting(const Args& args, std::ostream& out, std::ostream& err);
+int runLabels(const Args& args, std::ostream& out, std::ostream& err);
 
 // The first argument that tells the report renderer to run vantrelctl
 // invoice with --pdf rather than a report.
 inline constexpr const char* kInvoicePdfMarker = "--invoice-pdf";
+// The first argument that tells it to run vantrelctl labels.
+inline constexpr const char* kLabelsMarker = "--labels";
 
 // A message of the program's own for a terminal: its "\r" line breaks
 // (written for message boxes) become newlines.

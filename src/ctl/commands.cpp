@@ -20,6 +20,7 @@ const std::vector<Command>& commands() {
       {"export-accounting",
        "export-accounting DIR --format iif|csv|tsv --out FILE [--from M/D/YYYY] [--to M/D/YYYY] [--mark]",
        runExportAccounting},
+      {"labels", kLabelsUsage, runLabels},
   };
   return all;
 }

@@ -16,4 +16,7 @@ int renderReport(const Args& args, std::ostream& out, std::ostream& err);
 // vantrelctl invoice with --pdf: args are those after "invoice".
 int renderInvoices(const Args& args, std::ostream& out, std::ostream& err);
 
+// vantrelctl labels: args are those after "labels".
+int renderLabels(const Args& args, std::ostream& out, std::ostream& err);
+
 }  // namespace vantrel::ctl
