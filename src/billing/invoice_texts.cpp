@@ -1,5 +1,6 @@
 #include "billing/invoice_texts.h"
 
+#include "db/lookup_meaning.h"
 #include "db/party_lookup.h"
 #include "engine/database.h"
 #include "engine/text.h"
@@ -15,16 +16,6 @@ void forEachOfType(engine::Database& database, const char* type, Visit visit) {
   if (!lookup->findKey({engine::Value(type)})) return;
   for (; !lookup->eof() && lookup->asString("TYPE") == type; lookup->next())
     visit(lookup->asString("VALUE"), lookup->asString("MEANING"));
-}
-
-std::optional<std::string> meaningOf(engine::Database& database, const char* type, std::string_view code) {
-  const std::string wanted(engine::trimmedView(code));
-  if (wanted.empty()) return std::nullopt;
-  std::optional<std::string> found;
-  forEachOfType(database, type, [&](const std::string& value, const std::string& meaning) {
-    if (!found && std::string(engine::trimmedView(value)) == wanted) found = meaning;
-  });
-  return found;
 }
 
 }  // namespace
@@ -46,11 +37,11 @@ std::string invoiceOptionsText(engine::Database& database) {
 }
 
 std::optional<std::string> serviceDescription(engine::Database& database, std::string_view code) {
-  return meaningOf(database, "S", code);
+  return db::lookupMeaning(database, "S", code);
 }
 
 std::optional<std::string> divisionName(engine::Database& database, std::string_view code) {
-  return meaningOf(database, "D", code);
+  return db::lookupMeaning(database, "D", code);
 }
 
 SingleInvoiceTexts singleInvoiceTexts(engine::Database& database, const engine::Cursor& order) {

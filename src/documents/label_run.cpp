@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "db/lookup_meaning.h"
 #include "documents/formula.h"
 #include "engine/database.h"
 #include "engine/error.h"
@@ -12,15 +13,6 @@
 
 namespace vantrel::documents {
 namespace {
-
-std::string serviceMeaning(engine::Database& database, const std::string& code) {
-  if (code.empty() || !database.tableExists("LOOKUP")) return {};
-  auto lookup = database.open("LOOKUP", {false, true});
-  for (lookup->first(); !lookup->eof(); lookup->next())
-    if (lookup->asString("TYPE") == "S" && lookup->asString("VALUE") == code)
-      return lookup->asString("MEANING");
-  return {};
-}
 
 void addFormula(ReportRequest& request, const char* name, std::string value) {
   request.formulaNames.push_back(name);
@@ -35,7 +27,8 @@ void addOrderTexts(ReportRequest& request, engine::Database& database, const eng
   for (const char* field : {"CO_NAME", "CO_STREET", "CO_CITY", "CO_STATE", "CO_PHONE"})
     addFormula(request, field, formulaLiteral(have ? company->asString(field) : ""));
   addFormula(request, "SvcReqText",
-             formulaLiteral(serviceMeaning(database, order.asString("SERV_REQU")), QuoteStyle::kSingle));
+             formulaLiteral(db::lookupMeaning(database, "S", order.asString("SERV_REQU")).value_or(""),
+                            QuoteStyle::kSingle));
 }
 
 // The bar code of each label, checked before anything prints; empty texts
