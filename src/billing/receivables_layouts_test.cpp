@@ -9,8 +9,8 @@
 #include "billing/receivables_reports.h"
 #include "db/current_user.h"
 #include "documents/report_runner.h"
-#include "testing/child_process.h"
 #include "testing/data_folder_test.h"
+#include "testing/pdf_text.h"
 
 namespace vantrel::billing {
 namespace {
@@ -51,22 +51,11 @@ class ReceivablesLayoutsTest : public testing::DataFolderTest {
   std::string render(const documents::ReportRequest& request) {
     const std::string pdf = m_dir.file("out.pdf");
     EXPECT_EQ(m_runner->runToPdf(request, QString::fromStdString(pdf)), documents::JobState::kCompleted);
-    vantrel::testing::ProcessResult r =
-        vantrel::testing::runProcess("/usr/bin/pdftotext", {"-layout", pdf, "-"});
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    return r.out;
+    return vantrel::testing::pdfText(pdf);
   }
 
-  // The words of the first line that begins with `first`; empty when none.
   static std::vector<std::string> lineStarting(const std::string& text, const std::string& first) {
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-      std::istringstream words(line);
-      std::vector<std::string> w;
-      for (std::string word; words >> word;) w.push_back(word);
-      if (!w.empty() && w[0] == first) return w;
-    }
-    return {};
+    return vantrel::testing::wordsOfLineStarting(text, first);
   }
 
   static bool has(const std::string& text, const std::string& what) {
